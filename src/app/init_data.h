@@ -1,0 +1,65 @@
+// The model container: owns every model object of a run and the handful of global run
+// parameters. Objects reach their siblings through their FOwner back-pointer to it.
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace tavora {
+
+class Sheet;
+
+/// Program-wide folders, each ending with a separator once set.
+extern std::string TempDirectory;
+extern std::string LogDirectory;
+extern std::string ProgramDirectory;
+
+class TInitData {
+ public:
+  static constexpr int IDClass = 800100;
+
+  TInitData();  // CreateInit
+  ~TInitData();  // Destroy
+  TInitData(const TInitData&) = delete;
+  TInitData& operator=(const TInitData&) = delete;
+
+  /// Fills TempDirectory, LogDirectory and ProgramDirectory.
+  static void GetDirectory();
+  /// Starts the log, makes sure the settings exist and creates the owned objects.
+  void CreateObjets();
+  /// Frees the owned objects.
+  void DoneObjets();
+
+  /// The strand number as two digits at least ("01"); a strand <= 0 becomes 1 first.
+  std::string StrGlobalStrand();
+
+  /// The "CONFIG" key/value sheet of the caster workbook.
+  void SetFromXLS(const Sheet& sheet);
+  void GetToXLS(Sheet& sheet) const;
+
+  double Tminimal = 600.0;   ///< lowest display temperature, °C
+  double Tmaximal = 1600.0;  ///< highest display temperature, °C
+  int TCPportServer = 0;     ///< port of the HTTP data server; <= 0: none
+  int TCPportClient = 0;
+  std::string TCP_IPServer = "127.0.0.1";
+  std::string TCP_IPClient = "127.0.0.1";
+  std::string FileNameCaster = "TavCaster_VR01.xlsx";
+  double TimeOutput = 5.0;   ///< solver output interval tisk, s
+  double TimeStep = 0.5;     ///< solver time step ckk, s
+  int GlobalStrand = 1;
+  int GlobalThickness = 200;  ///< mm
+  int GlobalWidth = 0;        ///< mm
+  int GlobalCounterModel = 0; ///< solver steps, back to 0 above 1 000 000
+
+  // Owned model objects (created by CreateObjets, freed by DoneObjets).
+  // --- model objects: each subsystem adds its own member here ---
+
+ private:
+  bool created_ = false;
+  bool banner_written_ = false;
+};
+
+/// The program-wide container (set by start-up only).
+extern std::unique_ptr<TInitData> InitData;
+
+}  // namespace tavora

@@ -1,0 +1,84 @@
+// Program-wide settings that do not belong to a caster: folders, workbooks, times, limits and the
+// user-interface dictionary. They live in the settings workbook "<program>.XLSX" (sheets "CFG"
+// and "TRANSLATE").
+#pragma once
+
+#include <array>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+namespace tavora {
+
+class ToSetting {
+ public:
+  ToSetting();  // CreateSetting
+
+  /// Finds or creates the settings workbook and reads it.
+  void GetFileAndDirectory();
+  /// false: reads the settings workbook; true: writes the fields and the dictionary into it.
+  /// A workbook that cannot be opened or saved throws (WorkbookError).
+  void ReadWriteCFG(bool iWrite);
+  /// Writes a new settings workbook with the current values under lXLSConfigName.
+  void CreateXLSconfig();
+
+  /// The text to show for iText; unknown texts are added as their own translation.
+  std::string Translate(std::string_view iText);
+  /// Dictionary entries in enumeration order (copy).
+  std::map<std::string, std::string> Dictionary() const;
+
+  double GetZCrossSection(int index) const;
+  void SetZCrossSection(int index, double position);
+
+  int ScalingMode = 0;
+  std::string ProgramFileName;       ///< program file name without folder and extension
+  std::string ProgramFileDirectory;  ///< program folder, trailing separator
+  std::string DirInput;              ///< input folder (caster, steel, nozzle workbooks)
+  std::string DirOutput;             ///< output folder (results, exports)
+  std::string DirTmp;                ///< temporary and log folder
+  std::string DirHelp = "./help/";   ///< folder of the HTML help
+  std::string XLSConfigCaster;       ///< caster workbook
+  std::string XLSSteel;              ///< steel workbook
+  std::string XLSTransient;          ///< transient-data workbook
+  double TimeStep = 0.5;             ///< solver time step, s
+  double TimeInput = 20;             ///< input period, s
+  double TimeOutput = 20;            ///< output period, s
+  int iLang = 0;                     ///< 0 "English", 1 "Czech"
+  std::string ServerIP = "127.0.0.1";
+  std::string ClientIP = "127.0.0.1";
+  int ServerPort = 8081;
+  int ClientPort = 8081;
+  double TemperatureMin = 600;   ///< °C
+  double TemperatureMax = 1600;  ///< °C
+  double HTCmax = 5000;          ///< W/(m²·K)
+  int CalcultionMode = 0;        ///< 0 stationary, 1 transient, 2 transient from file
+  std::string CalculationTransientFile;
+
+  std::string lXLSConfigName;  ///< full name of the settings workbook
+  std::string lINIConfigName;
+  std::string lEnvConfigPath;  ///< configuration folder
+
+  /// Working folder against which relative names and fallback folders are resolved
+  /// (the current folder unless a caller sets it first).
+  std::string WorkingDirectory;
+
+ private:
+  void ReadCFG();
+  void WriteCFG();
+  std::string FolderRule(const std::string& value, const char* fallback_name);
+  std::string FileRule(const std::string& value) const;
+
+  std::array<double, 6> FZCrossSection{800, 2000, 8000, 10000, 16000, 20000};
+  mutable std::mutex dictionary_mutex_;
+  std::map<std::string, std::string> DLanguage;
+};
+
+/// The program-wide settings object (set by start-up; tests may set their own).
+extern std::unique_ptr<ToSetting> Setting;
+
+/// Translates through Setting when it exists, otherwise returns the text unchanged.
+std::string Translate(std::string_view text);
+
+}  // namespace tavora

@@ -1,0 +1,47 @@
+#include "test_support.h"
+
+#include <atomic>
+#include <random>
+
+#include <unistd.h>
+
+namespace tavora::test {
+
+ScratchDir::ScratchDir() {
+  static std::atomic<int> counter{0};
+  std::random_device rd;
+  path_ = std::filesystem::temp_directory_path() /
+          ("tavora-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" +
+           std::to_string(rd() % 100000));
+  std::filesystem::create_directories(path_);
+}
+
+ScratchDir::~ScratchDir() {
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
+}
+
+MessageRecorder::MessageRecorder() : list_(std::make_shared<TMessageList>()) {
+  ResetReporter();
+  SetMessageList(list_);
+}
+
+MessageRecorder::~MessageRecorder() { SetMessageList(nullptr); }
+
+bool MessageRecorder::Has(int code, const std::string& kind) const {
+  for (const auto& e : list_->Entries())
+    if (e.code == code && (kind.empty() || e.kind == kind)) return true;
+  return false;
+}
+
+int MessageRecorder::Count(int code) const {
+  int n = 0;
+  for (const auto& e : list_->Entries()) n += e.code == code;
+  return n;
+}
+
+std::filesystem::path DataFile(const std::string& name) {
+  return std::filesystem::path(TAVORA_TEST_DATA) / name;
+}
+
+}  // namespace tavora::test
