@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,8 +58,7 @@ class TLogger {
   TLogger() = default;
 
   AppInfo app_;
-  bool line_numbers_ = true;
-  unsigned long line_number_ = 0;
+  std::mutex mutex_;
   std::shared_ptr<spdlog::async_logger> logger_;
   std::filesystem::path file_;
 };

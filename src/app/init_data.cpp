@@ -1,0 +1,177 @@
+#include "app/init_data.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+
+#include "app/report_message.h"
+#include "app/setting.h"
+#include "platform/logger.h"
+#include "platform/number_format.h"
+#include "platform/workbook.h"
+
+namespace tavora {
+
+namespace fs = std::filesystem;
+
+std::string TempDirectory;
+std::string LogDirectory;
+std::string ProgramDirectory;
+std::unique_ptr<TInitData> InitData;
+
+namespace {
+
+std::string WithSeparator(std::string folder) {
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  return folder + '/';
+}
+
+std::string Upper(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  return s;
+}
+
+}  // namespace
+
+TInitData::TInitData() = default;
+
+TInitData::~TInitData() {
+  DoneObjets();
+  if (banner_written_) {
+    TLogger::Instance().Log({"{LNumOff}", "<<<< Stop  {App_name}{80@}{now}", "{*80*}{/}"});
+    TLogger::Instance().Flush();
+  }
+}
+
+void TInitData::GetDirectory() {
+  try {
+    const char* tmp = std::getenv("TMPDIR");
+    TempDirectory = WithSeparator(tmp && *tmp ? tmp : "/tmp");
+    try {
+      if (const char* project = std::getenv("projectdir")) {
+        LogDirectory = WithSeparator(project) + "log/scutl/";
+        if (fs::is_directory(LogDirectory)) {
+          ReportMessage(kKindMessage, 30, "Set projectdirlog/scutl/");
+        } else {
+          LogDirectory = TempDirectory;
+          ReportMessage(kKindWarning, 352, "Set temporary path");
+        }
+      } else {
+        LogDirectory = TempDirectory;
+        ReportMessage(kKindWarning, 351, "Set temporary path");
+      }
+    } catch (const std::exception&) {
+      ReportMessage(kKindError, 402, "Error of set directory for temporary and log files");
+      LastErrorCode = 402;
+    }
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    ProgramDirectory = ec ? std::string("./") : WithSeparator(exe.parent_path().string());
+  } catch (const std::exception&) {
+    ReportMessage(kKindError, 419, "Exception of temporary directory");
+    LastErrorCode = 419;
+  }
+}
+
+std::string TInitData::StrGlobalStrand() {
+  if (GlobalStrand <= 0) GlobalStrand = 1;
+  return Format("%2.2d", GlobalStrand);
+}
+
+void TInitData::CreateObjets() {
+  LogOptions log;
+  log.folder = LogDirectory.empty() ? fs::temp_directory_path() : fs::path(LogDirectory);
+  log.base_name = "TavoraT" + StrGlobalStrand();
+  try {
+    TLogger::Instance().Start(log);
+  } catch (const std::exception& e) {
+    ReportMessage(kKindError, 886, std::string("Log file could not be started: ") + e.what());
+  }
+  TLogger::Instance().Log({"{/}{LNumOff}{*80*}", ">>>> Start {App_name}  v {App_ver}{80@}{now}",
+                           "{@12}From : {App_path}", "{@12}Prms : {App_prm-}{/}"});
+  banner_written_ = true;
+
+  try {
+    if (!Setting) Setting = std::make_unique<ToSetting>();
+  } catch (const std::exception&) {
+    ReportMessage(kKindError, 886, "Error Create Objects");
+  }
+
+  try {
+    // Owned objects, in the order they depend on each other; each gets its owner at once.
+    created_ = true;
+  } catch (const std::exception&) {
+    ReportMessage(kKindError, 889, "Error Create Objects");
+  }
+}
+
+void TInitData::DoneObjets() {
+  try {
+    // Freed in the reverse order of creation.
+  } catch (const std::exception&) {
+    ReportMessage(kKindError, 899, "Error Done Temperature Field");
+  }
+}
+
+void TInitData::SetFromXLS(const Sheet& sheet) {
+  for (int row = 0; row <= sheet.LastRow(); ++row) {
+    const std::string key = Upper(sheet.AsText(0, row));
+    auto real = [&](double& field) {
+      const auto v = sheet.AsFloat(1, row);
+      if (!v) return false;
+      field = *v;
+      return true;
+    };
+    auto integer = [&](int& field) {
+      const auto v = sheet.AsInteger(1, row);
+      if (!v) return false;
+      field = static_cast<int>(*v);
+      return true;
+    };
+    bool ok = true;
+    if (key == "TMINIMAL") ok = real(Tminimal);
+    else if (key == "TMAXIMAL") ok = real(Tmaximal);
+    else if (key == "TIMEOUTPUT") ok = real(TimeOutput);
+    else if (key == "TIMESTEP") ok = real(TimeStep);
+    else if (key == "GLOBALWIDTH") ok = integer(GlobalWidth);
+    else if (key == "GLOBALTHICKNESS") ok = integer(GlobalThickness);
+    else if (key == "GLOBALSTRAND") ok = integer(GlobalStrand);
+    else if (key == "TCPPORTSERVER") ok = integer(TCPportServer);
+    else if (key == "TCPPORTCLIENT") ok = integer(TCPportClient);
+    else if (key == "TCP_IPSERVER") TCP_IPServer = sheet.AsText(1, row);
+    else if (key == "TCP_IPCLIENT") TCP_IPClient = sheet.AsText(1, row);
+    // A cell that does not convert ends the reading; what was read so far stays.
+    if (!ok) return;
+  }
+}
+
+void TInitData::GetToXLS(Sheet& sheet) const {
+  const struct {
+    const char* key;
+    double value;
+  } reals[] = {{"TMINIMAL", Tminimal}, {"TMAXIMAL", Tmaximal}, {"TIMEOUTPUT", TimeOutput},
+               {"TIMESTEP", TimeStep}};
+  int row = 1;
+  for (const auto& r : reals) {
+    sheet.SetText(0, row, r.key);
+    sheet.SetFloat(1, row++, r.value);
+  }
+  const struct {
+    const char* key;
+    int value;
+  } integers[] = {{"GLOBALWIDTH", GlobalWidth},     {"GLOBALTHICKNESS", GlobalThickness},
+                  {"GLOBALSTRAND", GlobalStrand},   {"TCPPORTSERVER", TCPportServer},
+                  {"TCPPORTCLIENT", TCPportClient}};
+  for (const auto& r : integers) {
+    sheet.SetText(0, row, r.key);
+    sheet.SetInteger(1, row++, r.value);
+  }
+  sheet.SetText(0, row, "TCP_IPSERVER");
+  sheet.SetText(1, row++, TCP_IPServer);
+  sheet.SetText(0, row, "TCP_IPCLIENT");
+  sheet.SetText(1, row, TCP_IPClient);
+}
+
+}  // namespace tavora

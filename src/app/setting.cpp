@@ -1,0 +1,310 @@
+#include "app/setting.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <unistd.h>
+
+#include "app/init_data.h"
+#include "app/report_message.h"
+#include "platform/workbook.h"
+
+namespace tavora {
+
+namespace fs = std::filesystem;
+
+std::unique_ptr<ToSetting> Setting;
+
+std::string Translate(std::string_view text) {
+  return Setting ? Setting->Translate(text) : std::string(text);
+}
+
+namespace {
+
+constexpr const char* kProgramName = "tavora";
+constexpr int kWidth30Chars = 7680;
+
+std::string WithSeparator(std::string folder) {
+  if (folder.empty() || folder.back() != '/') folder += '/';
+  return folder;
+}
+
+std::string ExecutableFolder() {
+  std::error_code ec;
+  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  return ec ? std::string("./") : WithSeparator(exe.parent_path().string());
+}
+
+// $VAR and ${VAR} references expanded from the environment; unknown ones become empty.
+std::string ExpandEnvironment(const std::string& value) {
+  std::string out;
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    if (value[i] != '$') {
+      out += value[i];
+      continue;
+    }
+    std::size_t start = i + 1, end;
+    const bool braced = start < value.size() && value[start] == '{';
+    if (braced) {
+      end = value.find('}', start);
+      if (end == std::string::npos) {
+        out += value.substr(i);
+        break;
+      }
+      ++start;
+    } else {
+      end = start;
+      while (end < value.size() && (std::isalnum(static_cast<unsigned char>(value[end])) || value[end] == '_'))
+        ++end;
+    }
+    const std::string name = value.substr(start, end - start);
+    if (const char* v = std::getenv(name.c_str())) out += v;
+    i = braced ? end : end - 1;
+  }
+  return out;
+}
+
+void WriteHeader(Sheet& sheet, std::initializer_list<const char*> headers) {
+  int col = 0;
+  sheet.SetCurrentFormat(CellFormat::F1);
+  for (const char* h : headers) {
+    sheet.SetColumnWidth(col, kWidth30Chars);
+    sheet.SetText(col++, 0, h);
+  }
+  sheet.SetCurrentFormat(CellFormat::Default);
+}
+
+}  // namespace
+
+ToSetting::ToSetting() = default;
+
+std::string ToSetting::FolderRule(const std::string& value, const char* fallback_name) {
+  const fs::path base = WorkingDirectory.empty() ? fs::path() : fs::path(WorkingDirectory);
+  // An empty folder would name the file-system root: it means the table's fallback folder.
+  std::string folder = value.empty() ? (base / fallback_name).string() : value;
+  if (fs::path(folder).is_relative() && !base.empty()) folder = (base / folder).string();
+  folder = WithSeparator(folder);
+  std::error_code ec;
+  if (fs::is_directory(folder, ec)) return folder;
+  fs::create_directories(folder, ec);
+  if (!ec && fs::is_directory(folder)) return folder;
+  // Unusable folder: point the field at a fallback folder under the working folder instead of
+  // leaving it naming a place that does not exist.
+  const std::string fallback = WithSeparator((base / fallback_name).string());
+  fs::create_directories(fallback, ec);
+  ReportMessage(kKindWarning, 209,
+                "Folder " + value + " could not be created, " + fallback + " is used instead");
+  return fallback;
+}
+
+std::string ToSetting::FileRule(const std::string& value) const {
+  if (value.empty()) return {};
+  std::error_code ec;
+  if (fs::is_regular_file(value, ec)) return value;
+  if (fs::is_regular_file(DirInput + value, ec)) return DirInput + value;
+  return {};
+}
+
+void ToSetting::GetFileAndDirectory() {
+  ProgramFileDirectory = ExecutableFolder();
+  ProgramDirectory = ProgramFileDirectory;
+  ProgramFileName = kProgramName;
+
+  if (const char* env = std::getenv(ProgramFileName.c_str())) {
+    lEnvConfigPath = WithSeparator(ExpandEnvironment(env));
+    if (!fs::is_directory(lEnvConfigPath)) lEnvConfigPath = WithSeparator(GetMyDocumentsPath());
+  }
+
+  const std::string file_name = ProgramFileName + ".XLSX";
+  if (!lXLSConfigName.empty()) {
+    lXLSConfigName = lEnvConfigPath + file_name;
+  } else {
+    lXLSConfigName = WorkingDirectory.empty() ? file_name : (fs::path(WorkingDirectory) / file_name).string();
+  }
+  if (!fs::exists(lXLSConfigName)) {
+    if (fs::exists(ProgramFileDirectory + file_name)) {
+      lXLSConfigName = ProgramFileDirectory + file_name;
+    } else {
+      CreateXLSconfig();
+    }
+  }
+  ReadWriteCFG(false);
+}
+
+void ToSetting::ReadWriteCFG(bool iWrite) {
+  if (iWrite) {
+    WriteCFG();
+  } else {
+    ReadCFG();
+  }
+}
+
+void ToSetting::ReadCFG() {
+  const Workbook book = Workbook::Open(lXLSConfigName);
+  if (book.SheetCount() > 0) {
+    const Sheet& cfg = book.At(0);
+    for (int row = 1; row <= cfg.LastRow(); ++row) {
+      const std::string group = cfg.AsText(0, row);
+      const std::string key = cfg.AsText(1, row);
+      const std::string text = cfg.AsText(2, row);
+      auto number = [&](double fallback) { return cfg.FloatOr(2, row, fallback); };
+      if (group == "Directory") {
+        if (key == "Program") ProgramFileDirectory = text;
+        else if (key == "Input") DirInput = FolderRule(text, "Input");
+        else if (key == "Output") DirOutput = FolderRule(text, "Output");
+        else if (key == "Temp") {
+          DirTmp = FolderRule(text, "Temp");
+          TempDirectory = DirTmp;
+          LogDirectory = DirTmp;
+        } else if (key == "Help") DirHelp = FolderRule(text, "Help");
+      } else if (group == "File") {
+        if (key == "FileCaster") XLSConfigCaster = FileRule(text);
+        else if (key == "FileSteel") XLSSteel = FileRule(text);
+        else if (key == "FileTransient") XLSTransient = FileRule(text);
+      } else if (group == "Time") {
+        if (key == "Step") TimeStep = number(0.5);
+        else if (key == "TimeInput") TimeInput = number(10);
+        else if (key == "TimeOutput") TimeOutput = number(10);
+      } else if (group == "Language" && key == "Language") {
+        iLang = cfg.IntOr(2, row, 0);
+      } else if (group == "Limit") {
+        if (key == "Tmin") TemperatureMin = number(600);
+        else if (key == "Tmax") TemperatureMax = number(1600);
+        else if (key == "HTCmax") HTCmax = number(5000);
+      }
+    }
+  }
+
+  const int translate = book.SheetCount() > 1 ? 1 : -1;
+  if (translate < 0) {
+    ReportMessage(kKindError, 700, "Exception language dictionary");
+    return;
+  }
+  const Sheet& tr = book.At(translate);
+  std::lock_guard lock(dictionary_mutex_);
+  for (int row = 1; row <= tr.LastRow(); ++row) {
+    const std::string key = tr.AsText(0, row);
+    if (key.empty() && !tr.Find(0, row)) continue;  // a blank row is no entry
+    if (!DLanguage.emplace(key, tr.AsText(1, row)).second)
+      ReportMessage(kKindError, 700, "Exception language dictionary");
+  }
+}
+
+void ToSetting::WriteCFG() {
+  Workbook book = Workbook::Open(lXLSConfigName);
+  if (book.SheetCount() == 0) book.AddSheet("CFG");
+  Sheet& cfg = book.At(0);
+  auto text = [&](int row, const char* group, const char* key, const std::string& value) {
+    cfg.SetText(0, row, group);
+    cfg.SetText(1, row, key);
+    cfg.SetText(2, row, value);
+  };
+  auto file = [&](int row, const char* key, const std::string& value) {
+    cfg.SetText(0, row, "File");
+    cfg.SetText(1, row, key);
+    if (!value.empty()) cfg.SetText(2, row, value);
+  };
+  auto number = [&](int row, const char* group, const char* key, double value) {
+    cfg.SetText(0, row, group);
+    cfg.SetText(1, row, key);
+    cfg.SetFloat(2, row, value);
+  };
+  text(1, "Directory", "Program", ProgramFileDirectory);
+  text(2, "Directory", "Input", DirInput);
+  text(3, "Directory", "Output", DirOutput);
+  text(4, "Directory", "Temp", DirTmp);
+  text(5, "Directory", "Help", DirHelp);
+  file(6, "FileCaster", XLSConfigCaster);
+  file(7, "FileSteel", XLSSteel);
+  file(8, "FileTransient", XLSTransient);
+  number(9, "Time", "Step", TimeStep);
+  number(10, "Time", "TimeInput", TimeInput);
+  number(11, "Time", "TimeOutput", TimeOutput);
+  number(12, "Time", "TimeOutput", TimeOutput);
+  cfg.SetText(0, 13, "Language");
+  cfg.SetText(1, 13, "Language");
+  cfg.SetInteger(2, 13, iLang);
+  number(14, "Limit", "Tmin", TemperatureMin);
+  number(15, "Limit", "Tmax", TemperatureMax);
+  number(16, "Limit", "HTCmax", HTCmax);
+
+  if (book.SheetCount() < 2) WriteHeader(book.AddSheet("TRANSLATE"), {"ENGLISH", "CZECH"});
+  Sheet& tr = book.At(1);
+  int row = 1;
+  for (const auto& [key, value] : Dictionary()) {
+    tr.SetText(0, row, key);
+    tr.SetText(1, row, value);
+    ++row;
+  }
+  book.Save(lXLSConfigName);
+}
+
+void ToSetting::CreateXLSconfig() {
+  Workbook book;
+  Sheet& cfg = book.AddSheet("CFG");
+  WriteHeader(cfg, {"GROUP", "KEY", "VALUE"});
+  const struct {
+    const char* group;
+    const char* key;
+    std::string value;
+  } texts[] = {{"Directory", "Program", ProgramFileDirectory}, {"Directory", "Input", DirInput},
+               {"Directory", "Output", DirOutput},           {"Directory", "Temp", DirTmp},
+               {"Directory", "Help", DirHelp},               {"File", "FileCaster", XLSConfigCaster},
+               {"File", "FileSteel", XLSSteel},              {"File", "FileTransient", XLSTransient}};
+  int row = 1;
+  for (const auto& t : texts) {
+    cfg.SetText(0, row, t.group);
+    cfg.SetText(1, row, t.key);
+    cfg.SetText(2, row, t.value);
+    ++row;
+  }
+  const struct {
+    const char* key;
+    double value;
+  } times[] = {{"Step", TimeStep}, {"TimeInput", TimeInput}, {"TimeOutput", TimeOutput}};
+  for (const auto& t : times) {
+    cfg.SetText(0, row, "Time");
+    cfg.SetText(1, row, t.key);
+    cfg.SetFloat(2, row, t.value);
+    ++row;
+  }
+  Sheet& tr = book.AddSheet("TRANSLATE");
+  WriteHeader(tr, {"ENGLISH", "CZECH"});
+  const char* words[][2] = {{"Yes", "Ano"}, {"No", "Ne"}, {"Cancel", "Storno"}};
+  for (int i = 0; i < 3; ++i) {
+    tr.SetText(0, i + 1, words[i][0]);
+    tr.SetText(1, i + 1, words[i][1]);
+  }
+  book.Save(lXLSConfigName);
+}
+
+std::string ToSetting::Translate(std::string_view iText) {
+  std::lock_guard lock(dictionary_mutex_);
+  const std::string key(iText);
+  auto it = DLanguage.find(key);
+  if (it == DLanguage.end()) {
+    DLanguage.emplace(key, key);
+    return key;
+  }
+  return it->second.empty() ? key : it->second;
+}
+
+std::map<std::string, std::string> ToSetting::Dictionary() const {
+  std::lock_guard lock(dictionary_mutex_);
+  return DLanguage;
+}
+
+double ToSetting::GetZCrossSection(int index) const {
+  if (index < 0 || index >= static_cast<int>(FZCrossSection.size())) {
+    ReportMessage(kKindError, 207, tavora::Translate("Exception secondary zone"));
+    return 0.0;
+  }
+  return FZCrossSection[static_cast<std::size_t>(index)];
+}
+
+void ToSetting::SetZCrossSection(int index, double position) {
+  if (index < 0 || index >= static_cast<int>(FZCrossSection.size())) return;
+  FZCrossSection[static_cast<std::size_t>(index)] = position;
+}
+
+}  // namespace tavora
