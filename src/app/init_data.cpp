@@ -7,9 +7,13 @@
 
 #include "app/report_message.h"
 #include "app/setting.h"
+#include "caster/caster.h"
+#include "caster/heat.h"
+#include "caster/nozzle_layout.h"
 #include "platform/logger.h"
 #include "platform/number_format.h"
 #include "platform/workbook.h"
+#include "solver/slab.h"
 
 namespace tavora {
 
@@ -101,6 +105,15 @@ void TInitData::CreateObjets() {
 
   try {
     // Owned objects, in the order they depend on each other; each gets its owner at once.
+    VoSlab = std::make_unique<TSlab>();
+    VoSlab->FOwner = this;
+    VoCaster = std::make_unique<TCaster>();
+    VoCaster->FOwner = this;
+    if (VoCaster->VSegments) VoCaster->VSegments->FOwner = this;
+    VoNozzleLayout = std::make_unique<TNozzleLayout>();
+    VoNozzleLayout->FOwner = this;
+    VoHeat = std::make_unique<THeat>();
+    VoHeat->FOwner = this;
     created_ = true;
   } catch (const std::exception&) {
     ReportMessage(kKindError, 889, "Error Create Objects");
@@ -110,6 +123,10 @@ void TInitData::CreateObjets() {
 void TInitData::DoneObjets() {
   try {
     // Freed in the reverse order of creation.
+    VoHeat.reset();
+    VoNozzleLayout.reset();
+    VoCaster.reset();
+    VoSlab.reset();
   } catch (const std::exception&) {
     ReportMessage(kKindError, 899, "Error Done Temperature Field");
   }

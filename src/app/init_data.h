@@ -8,6 +8,10 @@
 namespace tavora {
 
 class Sheet;
+class TSlab;
+class TCaster;
+class TNozzleLayout;
+class THeat;
 
 /// Program-wide folders, each ending with a separator once set.
 extern std::string TempDirectory;
@@ -53,6 +57,10 @@ class TInitData {
 
   // Owned model objects (created by CreateObjets, freed by DoneObjets).
   // --- model objects: each subsystem adds its own member here ---
+  std::unique_ptr<TSlab> VoSlab;                  ///< strand cross-section and mesh
+  std::unique_ptr<TCaster> VoCaster;              ///< caster geometry, with its segment list
+  std::unique_ptr<TNozzleLayout> VoNozzleLayout;  ///< rows of spray nozzles
+  std::unique_ptr<THeat> VoHeat;                  ///< the heat being cast
 
  private:
   bool created_ = false;

@@ -1,0 +1,150 @@
+#include "caster/heat.h"
+
+#include <algorithm>
+#include <cctype>
+#include <climits>
+#include <mutex>
+#include <optional>
+#include <random>
+#include <string>
+#include <string_view>
+
+#include "app/init_data.h"
+#include "app/report_message.h"
+#include "app/setting.h"
+#include "caster/caster.h"
+#include "platform/number_format.h"
+#include "platform/workbook.h"
+
+namespace tavora {
+
+namespace {
+
+constexpr int kCodeNoDataRow = 445;
+
+std::mutex& GeneratorMutex() {
+  static std::mutex m;
+  return m;
+}
+
+std::mt19937& Generator() {
+  static std::mt19937 g{std::random_device{}()};
+  return g;
+}
+
+std::string Upper(std::string_view text) {
+  std::string out(text);
+  for (char& ch : out) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  return out;
+}
+
+std::optional<int> IntValue(const Sheet& sheet, int col, int row) {
+  std::optional<long long> v = sheet.AsInteger(col, row);
+  if (!v || *v < INT_MIN || *v > INT_MAX) return std::nullopt;
+  return static_cast<int>(*v);
+}
+
+}  // namespace
+
+int RandomHeatNumber() {
+  std::lock_guard<std::mutex> lock(GeneratorMutex());
+  return std::uniform_int_distribution<int>(0, 99998)(Generator());
+}
+
+void SeedHeatNumbers(unsigned seed) {
+  std::lock_guard<std::mutex> lock(GeneratorMutex());
+  Generator().seed(seed);
+}
+
+THeat::THeat() : NuHeat(RandomHeatNumber()) { LastErrorCode = 0; }
+
+double THeat::SuperHeat() const {
+  const double liquidus = SteelLiquidus();
+  const double superheat = TCast - liquidus;
+  if (superheat <= 0) {
+    ReportMessage(kKindError, 474, Translate("Error of Temperature of superheat"));
+    LastErrorCode = 474;
+    return 0;
+  }
+  return superheat;
+}
+
+void THeat::SetSequence(int value) {
+  if (value != Seqence) OrderSeqence = 1;
+  Seqence = value;
+}
+
+void THeat::SetFromXLS(const Workbook& XLS, int NuList, int irow) {
+  if (NuList < 0 || NuList >= XLS.SheetCount()) {
+    ReportMessage(kKindError, 444, Translate("Excel list do no t exists"));
+    return;
+  }
+  SetFromXLS(XLS.At(NuList), irow);
+}
+
+void THeat::SetFromXLS(const Sheet& sheet, int irow) {
+  const int row = irow < 1 ? sheet.LastRow() : irow;
+  if (row < 1 || row > sheet.LastRow()) {
+    // Without a data row every cell would be a key or empty and every field its fallback.
+    ReportMessage(kKindWarning, kCodeNoDataRow,
+                  Format("Sheet \"%s\" has no data row %d; the heat keeps its values",
+                         sheet.Name().c_str(), irow < 1 ? 1 : irow + 1));
+    return;
+  }
+  const int loops = (FOwner && FOwner->VoCaster) ? FOwner->VoCaster->NumberOfCircuts : 0;
+  const int last_col = sheet.LastCol();
+  for (int col = 0; col <= last_col; ++col) {
+    const std::string key = Upper(sheet.AsText(col, 0));
+    if (key.empty()) continue;
+    auto real = [&](double fallback) { return sheet.FloatOr(col, row, fallback); };
+    auto integer = [&](int fallback) { return IntValue(sheet, col, row).value_or(fallback); };
+    if (key == "ID" || key == "STEEL") {
+      // read and discarded
+    } else if (key == "LENGTH") {
+      CastLength = real(0);
+    } else if (key == "SEQNCE") {
+      Seqence = integer(1);
+    } else if (key == "HEAT") {
+      const std::optional<int> heat = IntValue(sheet, col, row);
+      NuHeat = heat ? *heat : RandomHeatNumber();
+    } else if (key == "VCAST") {
+      CastSpeed = real(1);
+    } else if (key == "TCAST") {
+      TCast = real(1560);
+    } else if (key == "LEVEL") {
+      Level = real(100);
+    } else if (key == "OPMODE") {
+      OperationMode = integer(1);
+    } else if (key == "CASTINGMODE") {
+      CastingMode = integer(1);
+    } else if (SetElement(key, real(key == "C" ? 0.1 : 0))) {
+      // an element of the steel's composition
+    } else if (key.size() >= 10 && key.compare(0, 8, "SEFLOW01") == 0) {
+      const std::string digits = key.substr(8);
+      const std::optional<long long> loop = ParseInteger(digits);
+      if (loop && *loop >= 1 && *loop <= loops &&
+          Format("%2.2d", static_cast<int>(*loop)) == digits) {
+        const std::optional<double> flow = sheet.AsFloat(col, row);
+        if (flow) SetLoopFlow(static_cast<int>(*loop), *flow);
+      }
+    }
+  }
+  CheckComposition();
+}
+
+double THeat::SteelLiquidus() const { return 1536; }
+
+bool THeat::SetElement(const std::string& key, double value) {
+  (void)key;
+  (void)value;
+  return false;
+}
+
+void THeat::SetLoopFlow(int loop, double flow) {
+  (void)loop;
+  (void)flow;
+}
+
+void THeat::CheckComposition() {}
+
+}  // namespace tavora
