@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -124,7 +125,7 @@ class Workbook {
   std::string SaveToBytes() const;
 
  private:
-  std::vector<Sheet> sheets_;
+  std::deque<Sheet> sheets_;  ///< a deque: references from AddSheet stay valid
 };
 
 }  // namespace tavora

@@ -1,0 +1,153 @@
+#include "platform/number_format.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <limits>
+#include <system_error>
+#include <vector>
+
+namespace tavora {
+
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+std::string_view Trim(std::string_view text) {
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+// Checks the shape of a decimal number and returns it without its thousands separators and
+// without a leading '+', ready for std::from_chars. Commas are accepted only as separators of
+// proper groups of three digits left of the decimal point ("1,234,567.5"), so that "1,5" (a
+// decimal comma) is refused instead of being read as 15.
+std::optional<std::string> Canonical(std::string_view text, bool* has_fraction_or_exponent) {
+  text = Trim(text);
+  std::string out;
+  out.reserve(text.size());
+  std::size_t i = 0;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+    if (text[i] == '-') out.push_back('-');
+    ++i;
+  }
+  // Integer part, with optional groups.
+  std::size_t first_group = 0;
+  while (i < text.size() && IsDigit(text[i])) {
+    out.push_back(text[i++]);
+    ++first_group;
+  }
+  std::size_t int_digits = first_group;
+  if (i < text.size() && text[i] == ',') {
+    if (first_group == 0 || first_group > 3) return std::nullopt;
+    while (i < text.size() && text[i] == ',') {
+      ++i;
+      for (int k = 0; k < 3; ++k) {
+        if (i >= text.size() || !IsDigit(text[i])) return std::nullopt;
+        out.push_back(text[i++]);
+      }
+      int_digits += 3;
+      if (i < text.size() && IsDigit(text[i])) return std::nullopt;  // a group of four
+    }
+  }
+  bool extra = false;
+  std::size_t frac_digits = 0;
+  if (i < text.size() && text[i] == '.') {
+    out.push_back('.');
+    ++i;
+    while (i < text.size() && IsDigit(text[i])) {
+      out.push_back(text[i++]);
+      ++frac_digits;
+    }
+    extra = true;
+  }
+  if (int_digits + frac_digits == 0) return std::nullopt;
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    out.push_back('e');
+    ++i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+      if (text[i] == '-') out.push_back('-');
+      ++i;
+    }
+    std::size_t exp_digits = 0;
+    while (i < text.size() && IsDigit(text[i])) {
+      out.push_back(text[i++]);
+      ++exp_digits;
+    }
+    if (exp_digits == 0) return std::nullopt;
+    extra = true;
+  }
+  if (i != text.size()) return std::nullopt;
+  if (has_fraction_or_exponent) *has_fraction_or_exponent = extra;
+  return out;
+}
+
+}  // namespace
+
+std::optional<double> ParseFloat(std::string_view text) {
+  auto canonical = Canonical(text, nullptr);
+  if (!canonical) return std::nullopt;
+  double value = 0.0;
+  const char* begin = canonical->data();
+  const char* end = begin + canonical->size();
+  auto [ptr, ec] = std::from_chars(begin, end, value, std::chars_format::general);
+  if (ec != std::errc() || ptr != end || !std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
+std::optional<long long> ParseInteger(std::string_view text) {
+  bool extra = false;
+  auto canonical = Canonical(text, &extra);
+  if (!canonical) return std::nullopt;
+  if (!extra) {
+    // Plain digits: exact in the whole 64-bit range.
+    long long value = 0;
+    const char* begin = canonical->data();
+    const char* end = begin + canonical->size();
+    auto [ptr, ec] = std::from_chars(begin, end, value);
+    if (ec != std::errc() || ptr != end) return std::nullopt;
+    return value;
+  }
+  // "12.0" or "1e3": a whole number written as a decimal.
+  auto value = ParseFloat(text);
+  if (!value || std::trunc(*value) != *value) return std::nullopt;
+  if (*value < -9.2233720368547758e18 || *value >= 9.2233720368547758e18) return std::nullopt;
+  return static_cast<long long>(*value);
+}
+
+std::string FormatFloat(double value) {
+  if (value == 0.0) return "0";  // also for -0.0
+  char buf[64];
+  auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, value);
+  if (ec != std::errc()) return Format("%.17g", value);
+  return std::string(buf, ptr);
+}
+
+std::string Format(const char* fmt, ...) {
+  va_list args;
+  va_start(args, fmt);
+  va_list copy;
+  va_copy(copy, args);
+  char small[256];
+  int n = std::vsnprintf(small, sizeof small, fmt, args);
+  va_end(args);
+  std::string out;
+  if (n < 0) {
+    va_end(copy);
+    return out;
+  }
+  if (static_cast<std::size_t>(n) < sizeof small) {
+    out.assign(small, static_cast<std::size_t>(n));
+  } else {
+    out.resize(static_cast<std::size_t>(n) + 1);
+    std::vsnprintf(out.data(), out.size(), fmt, copy);
+    out.resize(static_cast<std::size_t>(n));
+  }
+  va_end(copy);
+  return out;
+}
+
+}  // namespace tavora
