@@ -10,6 +10,8 @@
 #include "caster/caster.h"
 #include "caster/heat.h"
 #include "caster/nozzle_layout.h"
+#include "cooling/nozzle.h"
+#include "cooling/rollers.h"
 #include "platform/logger.h"
 #include "platform/number_format.h"
 #include "platform/workbook.h"
@@ -110,6 +112,10 @@ void TInitData::CreateObjets() {
     VoCaster = std::make_unique<TCaster>();
     VoCaster->FOwner = this;
     if (VoCaster->VSegments) VoCaster->VSegments->FOwner = this;
+    VoRollers = std::make_unique<TRollers>();
+    VoRollers->FOwner = this;
+    VoNozzles = std::make_unique<TNozzles>();
+    VoNozzles->FOwner = this;
     VoNozzleLayout = std::make_unique<TNozzleLayout>();
     VoNozzleLayout->FOwner = this;
     VoHeat = std::make_unique<THeat>();
@@ -125,6 +131,8 @@ void TInitData::DoneObjets() {
     // Freed in the reverse order of creation.
     VoHeat.reset();
     VoNozzleLayout.reset();
+    VoNozzles.reset();
+    VoRollers.reset();
     VoCaster.reset();
     VoSlab.reset();
   } catch (const std::exception&) {

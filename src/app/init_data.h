@@ -10,6 +10,8 @@ namespace tavora {
 class Sheet;
 class TSlab;
 class TCaster;
+class TRollers;
+class TNozzles;
 class TNozzleLayout;
 class THeat;
 
@@ -59,6 +61,8 @@ class TInitData {
   // --- model objects: each subsystem adds its own member here ---
   std::unique_ptr<TSlab> VoSlab;                  ///< strand cross-section and mesh
   std::unique_ptr<TCaster> VoCaster;              ///< caster geometry, with its segment list
+  std::unique_ptr<TRollers> VoRollers;            ///< support rollers per row and face
+  std::unique_ptr<TNozzles> VoNozzles;            ///< spray nozzle types
   std::unique_ptr<TNozzleLayout> VoNozzleLayout;  ///< rows of spray nozzles
   std::unique_ptr<THeat> VoHeat;                  ///< the heat being cast
 

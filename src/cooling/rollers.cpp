@@ -8,6 +8,7 @@
 #include "app/init_data.h"
 #include "app/report_message.h"
 #include "app/setting.h"
+#include "caster/caster.h"
 #include "platform/number_format.h"
 #include "platform/workbook.h"
 
@@ -99,7 +100,10 @@ void TRollers::InitData(int No_SmallR, int No_LargeR, int No_Bok) {
   }
 }
 
-int TRollers::CasterStrand() const { return FOwner ? FOwner->GlobalStrand : 1; }
+int TRollers::CasterStrand() const {
+  if (FOwner && FOwner->VoCaster) return FOwner->VoCaster->Strand;
+  return FOwner ? FOwner->GlobalStrand : 1;
+}
 
 void TRollers::SetFromXLS(const Workbook& XLS, int NuList) {
   if (NuList < 0 || NuList >= XLS.SheetCount()) return;
@@ -119,16 +123,20 @@ void TRollers::SetFromXLS(const Sheet& sheet) {
         continue;
       }
       TRoller& r = *FRoller[number - 1][side];
+      // A cell that does not convert gives 0; an empty one quietly, any other with a report.
       std::string bad;
+      auto note = [&](int col) {
+        if (sheet.Find(col, row)) bad += (bad.empty() ? "" : ", ") + std::string(kTitles[col]);
+      };
       auto real = [&](int col, double& field) {
         const auto v = sheet.AsFloat(col, row);
         field = v ? *v : 0.0;
-        if (!v) bad += (bad.empty() ? "" : ", ") + std::string(kTitles[col]);
+        if (!v) note(col);
       };
       auto integer = [&](int col, int& field) {
         const auto v = sheet.AsInteger(col, row);
         field = v ? static_cast<int>(*v) : 0;
-        if (!v) bad += (bad.empty() ? "" : ", ") + std::string(kTitles[col]);
+        if (!v) note(col);
       };
       r.Number = number;
       real(kDiameter, r.Diameter);
