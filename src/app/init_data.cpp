@@ -10,8 +10,10 @@
 #include "caster/caster.h"
 #include "caster/heat.h"
 #include "caster/nozzle_layout.h"
+#include "cooling/mould.h"
 #include "cooling/nozzle.h"
 #include "cooling/rollers.h"
+#include "cooling/secondary_cooling.h"
 #include "platform/logger.h"
 #include "platform/number_format.h"
 #include "platform/workbook.h"
@@ -112,12 +114,16 @@ void TInitData::CreateObjets() {
     VoCaster = std::make_unique<TCaster>();
     VoCaster->FOwner = this;
     if (VoCaster->VSegments) VoCaster->VSegments->FOwner = this;
+    VoMould = std::make_unique<TMould>();
+    VoMould->FOwner = this;
     VoRollers = std::make_unique<TRollers>();
     VoRollers->FOwner = this;
     VoNozzles = std::make_unique<TNozzles>();
     VoNozzles->FOwner = this;
     VoNozzleLayout = std::make_unique<TNozzleLayout>();
     VoNozzleLayout->FOwner = this;
+    VoSecondaryCooling = std::make_unique<TSecondaryCooling>();
+    VoSecondaryCooling->FOwner = this;
     VoHeat = std::make_unique<THeat>();
     VoHeat->FOwner = this;
     created_ = true;
@@ -130,9 +136,11 @@ void TInitData::DoneObjets() {
   try {
     // Freed in the reverse order of creation.
     VoHeat.reset();
+    VoSecondaryCooling.reset();
     VoNozzleLayout.reset();
     VoNozzles.reset();
     VoRollers.reset();
+    VoMould.reset();
     VoCaster.reset();
     VoSlab.reset();
   } catch (const std::exception&) {

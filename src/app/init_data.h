@@ -10,9 +10,11 @@ namespace tavora {
 class Sheet;
 class TSlab;
 class TCaster;
+class TMould;
 class TRollers;
 class TNozzles;
 class TNozzleLayout;
+class TSecondaryCooling;
 class THeat;
 
 /// Program-wide folders, each ending with a separator once set.
@@ -61,9 +63,11 @@ class TInitData {
   // --- model objects: each subsystem adds its own member here ---
   std::unique_ptr<TSlab> VoSlab;                  ///< strand cross-section and mesh
   std::unique_ptr<TCaster> VoCaster;              ///< caster geometry, with its segment list
+  std::unique_ptr<TMould> VoMould;                ///< the mould and its heat removal
   std::unique_ptr<TRollers> VoRollers;            ///< support rollers per row and face
   std::unique_ptr<TNozzles> VoNozzles;            ///< spray nozzle types
   std::unique_ptr<TNozzleLayout> VoNozzleLayout;  ///< rows of spray nozzles
+  std::unique_ptr<TSecondaryCooling> VoSecondaryCooling;  ///< cooling zones and curves
   std::unique_ptr<THeat> VoHeat;                  ///< the heat being cast
 
  private:
