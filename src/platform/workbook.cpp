@@ -590,7 +590,9 @@ void Reader::ReadSheet(const std::string& part, Sheet& sheet) {
         if (f == CellFormat::Date && cell.kind != CellKind::Number) f = CellFormat::Default;
         if (cell.format != CellFormat::Date) cell.format = f;
       }
-      if (cell.format == CellFormat::Date && date1904_) cell.number += 1462.0;
+      // Serial numbers of a workbook that counts from 1904 move to the 1900 count; ISO dates
+      // (t="d") are absolute already.
+      if (cell.format == CellFormat::Date && date1904_ && type != "d") cell.number += 1462.0;
       if (++total_cells_ > limits_.max_cells)
         Fail(where, "more than " + std::to_string(limits_.max_cells) + " cells");
       sheet.SetCell(col, cell_row, std::move(cell));
