@@ -14,6 +14,7 @@
 #include "cooling/nozzle.h"
 #include "cooling/rollers.h"
 #include "cooling/secondary_cooling.h"
+#include "material/steel.h"
 #include "platform/logger.h"
 #include "platform/number_format.h"
 #include "platform/workbook.h"
@@ -114,6 +115,8 @@ void TInitData::CreateObjets() {
     VoCaster = std::make_unique<TCaster>();
     VoCaster->FOwner = this;
     if (VoCaster->VSegments) VoCaster->VSegments->FOwner = this;
+    VoSteel = std::make_unique<ToSteel>();
+    VoSteel->FOwner = this;
     VoMould = std::make_unique<TMould>();
     VoMould->FOwner = this;
     VoRollers = std::make_unique<TRollers>();
@@ -141,6 +144,7 @@ void TInitData::DoneObjets() {
     VoNozzles.reset();
     VoRollers.reset();
     VoMould.reset();
+    VoSteel.reset();
     VoCaster.reset();
     VoSlab.reset();
   } catch (const std::exception&) {

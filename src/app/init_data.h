@@ -10,6 +10,7 @@ namespace tavora {
 class Sheet;
 class TSlab;
 class TCaster;
+class ToSteel;
 class TMould;
 class TRollers;
 class TNozzles;
@@ -63,6 +64,7 @@ class TInitData {
   // --- model objects: each subsystem adds its own member here ---
   std::unique_ptr<TSlab> VoSlab;                  ///< strand cross-section and mesh
   std::unique_ptr<TCaster> VoCaster;              ///< caster geometry, with its segment list
+  std::unique_ptr<ToSteel> VoSteel;               ///< the steel being cast
   std::unique_ptr<TMould> VoMould;                ///< the mould and its heat removal
   std::unique_ptr<TRollers> VoRollers;            ///< support rollers per row and face
   std::unique_ptr<TNozzles> VoNozzles;            ///< spray nozzle types
