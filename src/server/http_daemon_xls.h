@@ -40,7 +40,7 @@ class TTCPHttpThrdXLS;  // one accepted connection (internal)
 ///     gets no answer and its connection is closed, the server goes on serving;
 ///   - a writer that is not set counts as failing;
 ///   - Stop() waits for writers that are running, so a writer must not wait for something that
-///     only ends after the server has stopped.
+///     only ends after the server has stopped, and must never call Stop() itself.
 /// The step counter is read on the listener thread: it must be cheap and never block (read an
 /// atomic). If it throws, the client gets no answer.
 struct THttpDataSources {

@@ -316,9 +316,10 @@ TEST_F(HttpServer, FailingBodyWriterClosesWithoutAnswerAndServerGoesOn) {
   THttpDataSources sources = Sources();
   sources.ResultWorkbook = []() -> std::string { throw std::runtime_error("no result yet"); };
   sources.CasterWorkbook = nullptr;  // not plugged in: counts as failing
+  sources.StepCounter = []() -> long long { throw std::runtime_error("no model"); };
   StartServer(std::move(sources));
-  for (const char* request :
-       {"GET /DATA.XLSX HTTP/1.0\r\n\r\n", "GET /dd01\r\n", "GET /dc01 HTTP/1.0\r\n\r\n"}) {
+  for (const char* request : {"GET /DATA.XLSX HTTP/1.0\r\n\r\n", "GET /dd01\r\n",
+                              "GET /dc01 HTTP/1.0\r\n\r\n", "GET / HTTP/1.0\r\n\r\n"}) {
     SCOPED_TRACE(request);
     bool closed = false;
     Client client(port, 5s);
@@ -326,7 +327,7 @@ TEST_F(HttpServer, FailingBodyWriterClosesWithoutAnswerAndServerGoesOn) {
     EXPECT_EQ(client.ReadAll(&closed), "");
     EXPECT_TRUE(closed);
   }
-  EXPECT_EQ(Parse(Exchange(port, "GET / HTTP/1.0\r\n\r\n")).status, "HTTP/1.0 200");
+  EXPECT_EQ(Exchange(port, "GET /other\r\n"), "HTTP/1.0 200\r\n");
   EXPECT_TRUE(WaitForConnections(0));
 }
 
@@ -456,6 +457,20 @@ TEST_F(HttpServer, SilentClientTimesOutWhileOthersAreServed) {
   EXPECT_EQ(half.ReadAll(&closed), "");
   EXPECT_TRUE(closed);
   EXPECT_LT(std::chrono::steady_clock::now() - t0, 5s);
+}
+
+TEST_F(HttpServer, EachReceiveStepHasItsOwnTimeout) {
+  THttpServerOptions options;
+  options.ReceiveTimeout = 400ms;
+  StartServer(Sources(), options);
+  // Four steps of 150 ms each: together longer than the time-out, each one well within it.
+  Client client(port, 10s);
+  for (const char* part : {"GET / HTTP/1.0\r\n", "Host: x\r\n", "Content-Length: 2\r\n", "\r\n",
+                           "ab"}) {
+    client.Send(part);
+    std::this_thread::sleep_for(150ms);
+  }
+  EXPECT_EQ(Parse(client.ReadAll()).status, "HTTP/1.0 200");
 }
 
 TEST_F(HttpServer, AtTheCapTheOldestIdleConnectionMakesRoom) {
