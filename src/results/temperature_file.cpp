@@ -1,0 +1,655 @@
+// The field store's arrays and its analysis on plain inputs. The operations that gather those
+// inputs from the model container live in temperature_file_owner.cpp.
+#include "results/temperature_file.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numbers>
+#include <stdexcept>
+
+#include "app/report_message.h"
+#include "platform/number_format.h"
+
+namespace tavora {
+
+namespace {
+
+constexpr int kSmallR = static_cast<int>(TSideType::SmallR);
+constexpr int kLargeR = static_cast<int>(TSideType::LargeR);
+constexpr int kSide = static_cast<int>(TSideType::Side);
+
+/// Nearest integer, halves to even (the default rounding mode), kept inside int.
+int RoundSlice(double x) {
+  if (!std::isfinite(x)) return std::numeric_limits<int>::min() / 2;
+  x = std::clamp(x, -1e9, 1e9);
+  return static_cast<int>(std::nearbyint(x));
+}
+
+/// Truncation toward zero, kept inside int.
+int TruncSlice(double x) {
+  if (!std::isfinite(x)) return std::numeric_limits<int>::min() / 2;
+  return static_cast<int>(std::trunc(std::clamp(x, -1e9, 1e9)));
+}
+
+/// One face's zone bookkeeping, by reference into the results.
+struct ZoneFace {
+  TZoneDoubles& cozmin;
+  TZoneDoubles& cozmax;
+  TZoneInts& count;
+  TZoneInts& types_count;
+  TZoneTypeTable& types;
+  TZoneTypeTable& type_counts;
+};
+
+ZoneFace FaceOf(TFieldResults& r, int side) {
+  switch (side) {
+    case kSmallR:
+      return {r.COZmin_SR, r.COZmax_SR, r.NuTrysek_SR, r.NuRuznychTyTrysek_SR, r.TyTrysek_SR,
+              r.NuTyTrysek_SR};
+    case kLargeR:
+      return {r.COZmin_LR, r.COZmax_LR, r.NuTrysek_LR, r.NuRuznychTyTrysek_LR, r.TyTrysek_LR,
+              r.NuTyTrysek_LR};
+    default:
+      return {r.COZmin_SIDE, r.COZmax_SIDE, r.NuTrysek_SIDE, r.NuRuznychTyTrysek_SIDE,
+              r.TyTrysek_SIDE, r.NuTyTrysek_SIDE};
+  }
+}
+
+const char* FaceName(int side) {
+  return side == kSmallR ? "SR" : side == kLargeR ? "LR" : "side";
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------------------------------------
+// Array creation
+
+void TTemperatureFile::VytvorPole(const TFieldSetup& setup) {
+  {
+    std::lock_guard lock(report_mutex_);
+    reported_.clear();
+  }
+  Tmax = setup.Tmaximal;
+  Tmin = setup.Tminimal;
+  tminimal_ = setup.Tminimal;
+  const bool usable = setup.nw >= 1 && setup.nh >= 1 && setup.nz >= 1 && setup.dz > 0;
+  if (!usable) {
+    ReportMessage(kKindError, 424,
+                  Format("Mesh without nodes %d x %d x %d", setup.nw, setup.nh, setup.nz));
+  }
+  nw = usable ? setup.nw : 0;
+  nh = usable ? setup.nh : 0;
+  nz = usable ? setup.nz : 0;
+  dw = setup.dw;
+  dh = setup.dh;
+  dz = setup.dz;
+  Width = setup.Width;
+  Height = setup.Height;
+  Length = setup.Length;
+
+  // Arrays, all zero.
+  Erezy.assign(usable ? nz + 1 : 0, 0.0);
+  Qout.assign(usable ? nz + 1 : 0, 0.0);
+  FEnt.Resize(usable ? nw + 1 : 0, nh + 1, nz + 1);
+  Temperature3D.Resize(usable ? nw + 1 : 0, nh + 1, nz + 1);
+  Interval.Resize(usable ? nw + 1 : 0, nh + 1, {0.0, 0.0, 0.0});
+  Temperature_SR.Resize(nw, nz);
+  Temperature_LR.Resize(nw, nz);
+  Temperature_CW.Resize(nw, nz);
+  Temperature_Side.Resize(nh, nz);
+  Temperature_CH.Resize(nh, nz);
+
+  // Boundary stores.
+  Hranice.fill(0);
+  for (auto* pairs : {&HraniceC_SR, &HraniceC_LR, &HraniceC_Side}) {
+    for (auto& p : *pairs) p = {0, 0};
+  }
+  NuHraniceC_SR = NuHraniceC_LR = NuHraniceC_SIDE = 0;
+  for (auto* a : {&SegmentSurfaceTemperature_SR, &SegmentSurfaceTemperature_LR,
+                  &SegmentSurfaceTemperature_Side, &CoolingSurfaceTemperature_SR,
+                  &CoolingSurfaceTemperature_LR, &CoolingSurfaceTemperature_Side, &Esuma,
+                  &QSegment, &Tekuta, &Tekutalik}) {
+    a->fill(0.0);
+  }
+  for (auto* a : {&SegmentShell_SR, &SegmentShell_LR, &CoolingShell_SR, &CoolingShell_LR}) {
+    a->fill(Height / 2);
+  }
+  SegmentShell_Side.fill(Width / 2);
+  CoolingShell_Side.fill(Width / 2);
+  MeasurePyrometerTemperature.fill(0.0);
+  CalculatePyrometerTemperature.fill(0.0);
+  ErrorPyrometerTemperature.fill(0.0);
+
+  if (usable) {
+    const double L = setup.MouldLevel;
+    // Segment boundaries: midway between one segment's exit and the next one's entry, then the
+    // last exit and the end of the caster.
+    int N = static_cast<int>(setup.Segments.size());
+    if (N > kFieldMaxSegments) {
+      ReportOutside(Format("%d segments, the boundary store holds %d", N, kFieldMaxSegments));
+      N = kFieldMaxSegments;
+    }
+    const auto start = [&](int s) { return setup.Segments[s][0]; };
+    const auto end = [&](int s) { return setup.Segments[s][1]; };
+    Hranice[0] = 0;
+    for (int s = 0; s + 1 < N; ++s) {
+      Hranice[s + 1] = RoundSlice(((start(s + 1) - end(s)) / 2 + end(s) - L) / dz);
+    }
+    if (N >= 1) Hranice[N] = RoundSlice((end(N - 1) - L) / dz);
+    Hranice[N + 1] = RoundSlice((setup.CasterLength - L) / dz);
+
+    // Unbending point and end of the cage.
+    const double unbending =
+        setup.Radius * std::numbers::pi / 2 + setup.MoldHeight + setup.BottomCurvePart;
+    iUnBending = RoundSlice((unbending - L) / dz);
+    iEndCage = RoundSlice((unbending + setup.StraightPart - L) / dz);
+
+    // Cooling-zone boundaries per face: where the feeding zone changes along the rows, and one
+    // closing entry at the last row.
+    const auto zone_boundaries = [&](const std::vector<TFieldNozzleRow>& rows,
+                                     TZoneBoundaries& out, int& count, const char* face) {
+      count = 0;
+      int zone = 0;
+      for (const TFieldNozzleRow& row : rows) {
+        if (row.Zone == zone) continue;
+        zone = row.Zone;
+        if (count >= kFieldBoundaries - 1) {
+          ReportOutside(Format("cooling-zone boundaries of the %s face beyond %d", face,
+                               kFieldBoundaries));
+          break;
+        }
+        out[count++] = {RoundSlice((row.Z - L) / dz), row.Zone};
+      }
+      if (!rows.empty()) out[count++] = {RoundSlice((rows.back().Z - L) / dz), zone};
+    };
+    zone_boundaries(setup.Rows[kLargeR], HraniceC_LR, NuHraniceC_LR, "LR");
+    zone_boundaries(setup.Rows[kSmallR], HraniceC_SR, NuHraniceC_SR, "SR");
+    zone_boundaries(setup.Rows[kSide], HraniceC_Side, NuHraniceC_SIDE, "side");
+  }
+
+  // Zone extents and nozzle counts per face.
+  int zones = std::max(setup.NCircle, 0);
+  if (zones > kFieldZones) {
+    ReportOutside(Format("%d cooling zones, the store holds %d", zones, kFieldZones));
+    zones = kFieldZones;
+  }
+  for (int l = 0; l < zones; ++l) {
+    try {
+      for (int side : {kLargeR, kSmallR, kSide}) {
+        ZoneFace f = FaceOf(*this, side);
+        const auto& rows = setup.Rows[side];
+        double lo = setup.CasterLength;
+        double hi = 0;
+        f.count[l] = 0;
+        f.types_count[l] = 0;
+        f.types[l].fill(0);
+        f.type_counts[l].fill(0);
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+          const TFieldNozzleRow& row = rows[r];
+          if (row.Zone != l + 1) continue;
+          if (row.Z < lo) lo = r > 0 ? row.Z - (row.Z - rows[r - 1].Z) / 2 : row.Z;
+          if (row.Z > hi) {
+            if (r + 1 < rows.size()) {
+              hi = row.Z + (rows[r + 1].Z - row.Z) / 2;
+            } else {
+              hi = r > 0 ? row.Z + (row.Z - rows[r - 1].Z) / 2 : row.Z;
+            }
+          }
+          f.count[l] += row.NumberNozzle;
+          int t = 0;
+          while (t < f.types_count[l] && f.types[l][t] != row.IDNozzle) ++t;
+          if (t == f.types_count[l]) {
+            if (t >= kFieldZoneTypes) {
+              ReportOutside(Format("nozzle type %d of zone %d on the %s face beyond %d types",
+                                   row.IDNozzle, l + 1, FaceName(side), kFieldZoneTypes));
+              continue;
+            }
+            f.types[l][t] = row.IDNozzle;
+            ++f.types_count[l];
+          }
+          f.type_counts[l][t] += row.NumberNozzle;
+        }
+        if (lo >= setup.CasterLength) lo = 0;
+        f.cozmin[l] = lo;
+        f.cozmax[l] = hi;
+      }
+      NuTrysek[l] = NuTrysek_LR[l] + NuTrysek_SR[l] + 2 * NuTrysek_SIDE[l];
+    } catch (const std::exception&) {
+      ReportMessage(kKindError, 75, Format("Zone: %d", l));
+    }
+  }
+
+  MoveBLOB();
+  Publish();
+}
+
+// ------------------------------------------------------------------------------------------------
+// Analysis
+
+void TTemperatureFile::Analyza(const TFieldInputs& in) {
+  tminimal_ = in.Tminimal;
+  G_CastingSpeed = in.CastSpeed;
+  if (nw < 1 || nh < 1 || nz < 1) return;
+  Tmax = in.Tminimal;
+  Tmin = in.Tmaximal;
+  for (int i = 0; i < nw; ++i) {
+    for (int j = 0; j < nh; ++j) {
+      const double* line = Temperature3D.Line(i, j);
+      for (int k = 0; k < nz; ++k) {
+        Tmax = std::max(Tmax, line[k]);
+        Tmin = std::min(Tmin, line[k]);
+      }
+    }
+  }
+  if (Tmin >= Tmax) {
+    Tmax = in.Tmaximal;
+    Tmin = in.Tminimal;
+  }
+  Tmin = std::max(Tmin, in.Tminimal);
+  Tmax = std::min(Tmax, in.Tmaximal);
+
+  const int jc = (nh - 1) / 2;
+  for (int i = 0; i < nw; ++i) {
+    std::copy_n(Temperature3D.Line(i, 0), nz, Temperature_SR.Row(i));
+    std::copy_n(Temperature3D.Line(i, nh - 1), nz, Temperature_LR.Row(i));
+    std::copy_n(Temperature3D.Line(i, jc), nz, Temperature_CW.Row(i));
+  }
+  for (int j = 0; j < nh; ++j) {
+    std::copy_n(Temperature3D.Line(nw - 1, j), nz, Temperature_Side.Row(j));
+    std::copy_n(Temperature3D.Line(0, j), nz, Temperature_CH.Row(j));
+  }
+}
+
+void TTemperatureFile::Shells(int slice, double& sr, double& lr, double& side) const {
+  const double b = slice * dz;
+  // Walks the nodes from the face inwards to the first one that is not yet solid at b and
+  // interpolates between it and the last solid one. Both b and the isolines are distances from
+  // the meniscus.
+  const auto shell = [&](auto zs_at, int count, double spacing, double cap, double& out) {
+    for (int n = 0; n < count; ++n) {
+      const double z = zs_at(n);
+      if (b > z) continue;
+      if (n == 0) {
+        out = 0;
+      } else {
+        const double F = std::abs(z - b);
+        const double E = std::abs(zs_at(n - 1) - b);
+        const double part = F + E > 0 ? F / (F + E) : 0.0;
+        out = std::min(n * spacing - part * spacing, cap);
+      }
+      return;
+    }
+  };
+  const int jc = nh / 2;
+  shell([&](int n) { return Interval(0, n)[0]; }, (nh - 1) / 2 + 1, dh, Height / 2, sr);
+  shell([&](int n) { return Interval(0, nh - 1 - n)[0]; }, (nh - 1) / 2 + 1, dh, Height / 2, lr);
+  shell([&](int n) { return Interval(nw - 1 - n, jc)[0]; }, nw, dw, Width / 2, side);
+}
+
+void TTemperatureFile::NajdiIzoCary(const TFieldInputs& in) {
+  tminimal_ = in.Tminimal;
+  if (nw < 1 || nh < 1 || nz < 1) return;
+  const TArray3D& T = Temperature3D;
+  const double TL = in.TL;
+  const double TS = in.TS;
+  const double v = in.CastSpeed;
+  const auto in_mesh = [&](int k) { return k >= 0 && k < nz; };
+
+  // 1-2. Isolines: where each node along the strand falls below the liquidus and the solidus.
+  CasTuhnutiMax = 0;
+  MetallurgicalLengthMax = 0;
+  LiquidPoolLengthMax = 0;
+  for (int j = 0; j < nh; ++j) {
+    for (int i = 0; i < nw; ++i) {
+      const double* line = T.Line(i, j);
+      int kL = -1;
+      int kS = -1;
+      for (int k = 1; k < nz && kS < 0; ++k) {
+        if (kL < 0 && line[k] < TL) kL = k;
+        if (kL >= 0 && line[k] < TS) kS = k;
+      }
+      // The crossing lies between slice k − 1 and k; a slice above the meniscus that is already
+      // colder (no strand there yet) puts it at k − 1, never before.
+      const auto crossing = [&](int k, double Tx) {
+        if (k < 0) return in.CasterLength;
+        const double d = line[k - 1] - line[k];
+        if (d == 0) return (k - 1) * dz;
+        const double part = std::clamp((line[k - 1] - Tx) / d, 0.0, 1.0);
+        return part * dz + (k - 1) * dz;
+      };
+      const double zL = crossing(kL, TL);
+      const double zS = crossing(kS, TS);
+      const double t = v > 0.1 ? (zS - zL) / 1000 / (v / 60) : 0.0;
+      Interval(i, j) = {zS, zL, t};
+      CasTuhnutiMax = std::max(CasTuhnutiMax, t);
+      MetallurgicalLengthMax = std::max(MetallurgicalLengthMax, zS);
+      LiquidPoolLengthMax = std::max(LiquidPoolLengthMax, zL);
+    }
+  }
+  MetallurgicalLengthCenter = Interval(0, nh / 2)[0];
+  LiquidPoolLengthCenter = Interval(0, nh / 2)[1];
+
+  // 3, 5. Shells and surface temperatures at segment boundaries and cooling-zone boundaries.
+  for (int s = 0; s < kFieldBoundaries; ++s) {
+    const int b = Hranice[s];
+    if (!(b > 0 || s == 0)) continue;
+    if (!in_mesh(b)) {
+      ReportOutside(Format("segment boundary %d at slice %d", s, b));
+      continue;
+    }
+    Shells(b, SegmentShell_SR[s], SegmentShell_LR[s], SegmentShell_Side[s]);
+    SegmentSurfaceTemperature_SR[s] = T(0, 0, b);
+    SegmentSurfaceTemperature_LR[s] = T(0, nh - 1, b);
+    SegmentSurfaceTemperature_Side[s] = T(nw - 1, nh / 2, b);
+  }
+  struct CoolingFace {
+    const TZoneBoundaries& entries;
+    TBoundaryDoubles& shell;
+    TBoundaryDoubles& temperature;
+    const char* name;
+  };
+  for (const CoolingFace& face :
+       {CoolingFace{HraniceC_SR, CoolingShell_SR, CoolingSurfaceTemperature_SR, "SR"},
+        CoolingFace{HraniceC_LR, CoolingShell_LR, CoolingSurfaceTemperature_LR, "LR"},
+        CoolingFace{HraniceC_Side, CoolingShell_Side, CoolingSurfaceTemperature_Side, "side"}}) {
+    for (int s = 0; s < kFieldBoundaries; ++s) {
+      const int b = face.entries[s][0];
+      if (!(b > 0 || s == 0)) continue;
+      if (!in_mesh(b)) {
+        ReportOutside(Format("cooling-zone boundary %d of the %s face at slice %d", s, face.name, b));
+        continue;
+      }
+      double sr = CoolingShell_SR[s], lr = CoolingShell_LR[s], side = CoolingShell_Side[s];
+      Shells(b, sr, lr, side);
+      if (&face.shell == &CoolingShell_SR) {
+        face.shell[s] = sr;
+        face.temperature[s] = T(0, 0, b);
+      } else if (&face.shell == &CoolingShell_LR) {
+        face.shell[s] = lr;
+        face.temperature[s] = T(0, nh - 1, b);
+      } else {
+        face.shell[s] = side;
+        face.temperature[s] = T(nw - 1, nh / 2, b);
+      }
+    }
+  }
+
+  // 4. Liquid fractions of the cross-section at segment boundaries, from the corners of each cell.
+  const int cells = (nw - 1) * (nh - 1);
+  for (int s = 0; s < kFieldBoundaries; ++s) {
+    const int b = Hranice[s];
+    Tekuta[s] = 0;
+    Tekutalik[s] = 0;
+    if (b < 1 || !in_mesh(b) || cells <= 0) continue;
+    double not_solid = 0;
+    double liquid = 0;
+    const auto weight = [](int corners) {
+      return corners == 4 ? 1.0 : corners >= 2 ? 0.5 : corners == 1 ? 0.25 : 0.0;
+    };
+    for (int i = 0; i < nw - 1; ++i) {
+      for (int j = 0; j < nh - 1; ++j) {
+        const double c[4] = {T(i, j, b), T(i + 1, j, b), T(i, j + 1, b), T(i + 1, j + 1, b)};
+        int above_s = 0;
+        int above_l = 0;
+        for (double x : c) {
+          above_s += x >= TS;
+          above_l += x >= TL;
+        }
+        not_solid += weight(above_s);
+        liquid += weight(above_l);
+      }
+    }
+    Tekuta[s] = std::min(not_solid / cells * 100, 100.0);
+    Tekutalik[s] = std::min(liquid / cells * 100, 100.0);
+  }
+
+  // 6. Pyrometers.
+  const int pyrometers = std::min<int>(static_cast<int>(in.Pyrometers.size()), kFieldPyrometers);
+  for (int ix = 0; ix < pyrometers; ++ix) {
+    const TFieldPyrometer& p = in.Pyrometers[ix];
+    const int k = TruncSlice((p.Position - in.HeatLevel) / dz);
+    if (k <= 0) continue;
+    if (!in_mesh(k)) {
+      ReportOutside(Format("pyrometer %d at %.1f mm", ix + 1, p.Position));
+      continue;
+    }
+    double calculated = 0;
+    switch (p.Side) {
+      case TOrderType::otSmall: calculated = T(0, 0, k); break;
+      case TOrderType::otLarge: calculated = T(0, nh - 1, k); break;
+      default: calculated = T(nw - 1, nh / 2, k); break;
+    }
+    CalculatePyrometerTemperature[ix] = calculated;
+    ErrorPyrometerTemperature[ix] = MeasurePyrometerTemperature[ix] - calculated;
+  }
+
+  // 7. Unbending point and end of the cage: mean of the SR surface node, its neighbour across the
+  // width and its two neighbours along the strand.
+  const auto point = [&](int u, double lo, double hi, double& temperature, double& error,
+                         const char* what) {
+    if (u < 1 || u + 1 >= nz || nw < 2) {
+      ReportOutside(Format("%s at slice %d", what, u));
+      return;
+    }
+    temperature = (T(0, 0, u) + T(1, 0, u) + T(0, 0, u - 1) + T(0, 0, u + 1)) / 4;
+    error = temperature > hi ? temperature - hi : temperature < lo ? temperature - lo : 0.0;
+  };
+  point(iUnBending, LimitSurfaceTemperatureUnBendingMin, LimitSurfaceTemperatureUnBendingMax,
+        SurfaceTemperatureUnBending, ErrorSurfaceTemperatureUnBending, "unbending point");
+  point(iEndCage, LimitSurfaceTemperatureEndCageMin, LimitSurfaceTemperatureEndCageMax,
+        SurfaceTemperatureEndCage, ErrorSurfaceTemperatureEndCage, "end of cage");
+
+  // 8-9. Zone temperature profiles and heat losses, faces in the order side, LR, SR.
+  const int zones = std::clamp(in.NCircle, 0, kFieldZones);
+  const auto zone_slices = [&](const ZoneFace& f, int l, int& k1, int& k2, const char* name) {
+    k1 = TruncSlice((f.cozmin[l] - in.HeatLevel) / dz);
+    k2 = TruncSlice((f.cozmax[l] - in.HeatLevel) / dz);
+    if (in_mesh(k1) && in_mesh(k2)) return true;
+    ReportOutside(Format("cooling zone %d on the %s face (%.1f to %.1f mm)", l + 1, name,
+                         f.cozmin[l], f.cozmax[l]));
+    return false;
+  };
+  const auto face_temperature = [&](int side, int k) {
+    return side == kSide ? T(nw - 1, (nh - 1) / 2, k) : side == kLargeR ? T(0, nh - 1, k)
+                                                                         : T(0, 0, k);
+  };
+  const auto face_enthalpy = [&](int side, int k) {
+    // Cells of the face's region, each the mean of its four corner nodes times its area.
+    int i0 = 0, i1 = nw - 2, j0 = 0, j1 = nh - 2;
+    if (side == kSide) {
+      const int m = TruncSlice(Height / 2 / dw);
+      i0 = std::max(nw - 1 - m, 0);
+    } else if (side == kLargeR) {
+      j0 = std::max(nh / 2 - 1, 0);
+    } else {
+      j1 = std::min(nh / 2 - 1, nh - 2);
+    }
+    double sum = 0;
+    for (int i = i0; i <= i1; ++i) {
+      for (int j = j0; j <= j1; ++j) {
+        sum += (FEnt(i, j, k) + FEnt(i + 1, j, k) + FEnt(i, j + 1, k) + FEnt(i + 1, j + 1, k)) /
+               4 * dw * dh;
+      }
+    }
+    return sum;
+  };
+  for (int l = 0; l < zones; ++l) {
+    if (NuTrysek[l] < 1) {
+      ReportMessage(kKindError, 474, "Cooling circuit do not contain nozzle");
+      continue;
+    }
+    for (int side : {kSide, kLargeR, kSmallR}) {
+      const ZoneFace f = FaceOf(*this, side);
+      if (f.count[l] <= 0) continue;
+      int k1 = 0, k2 = 0;
+      if (!zone_slices(f, l, k1, k2, FaceName(side))) continue;
+      const double T1 = face_temperature(side, k1);
+      const double T2 = face_temperature(side, k2);
+      const double length = (f.cozmax[l] - f.cozmin[l]) / 1000;
+      TemperatureFall[l] = T2 - T1;
+      TemperatureGrad[l] = length > 0 ? TemperatureFall[l] / length : 0.0;
+      TemperatureProfile[l] =
+          length > 0 ? TemperatureFall[l] * TemperatureFall[l] / (length * length) : 0.0;
+      TemperatureEnd[l] = T2;
+    }
+  }
+  for (int l = 0; l < zones; ++l) {
+    if (NuTrysek[l] <= 0) continue;
+    try {
+      HeatLost[l] = 0;
+      for (int side : {kSide, kLargeR, kSmallR}) {
+        const ZoneFace f = FaceOf(*this, side);
+        if (f.count[l] <= 0) continue;
+        int k1 = 0, k2 = 0;
+        if (!zone_slices(f, l, k1, k2, FaceName(side))) continue;
+        HeatLost[l] += (face_enthalpy(side, k1) - face_enthalpy(side, k2)) *
+                       (f.cozmax[l] - f.cozmin[l]) / 1e9;
+      }
+    } catch (const std::exception&) {
+      ReportMessage(kKindError, 429, "Error calculation of Heat lost");
+    }
+  }
+
+  // 10. Heat content of each slice and heat released along each segment (the factor 2 stands for
+  // the half of the width that is not modelled).
+  const double cell = dw * dh * dz / 1e9;
+  for (int k = 0; k < nz; ++k) {
+    double sum = 0;
+    for (int i = 0; i < nw; ++i) {
+      for (int j = 0; j < nh; ++j) sum += FEnt(i, j, k);
+    }
+    Erezy[k] = sum * cell;
+  }
+  for (int k = 0; k + 1 < nz; ++k) Qout[k] = std::max(2 * (Erezy[k] - Erezy[k + 1]), 0.0);
+  const int N = std::clamp(in.NSegments, 0, kFieldMaxSegments);
+  for (int s = 0; s <= N + 1; ++s) {
+    const int from = std::max(Hranice[s], 0);
+    const int to = std::min(Hranice[s + 1], nz - 1);
+    double q = 0;
+    for (int k = from; k <= to; ++k) q += Qout[k];
+    QSegment[s] = q;
+    if (in_mesh(Hranice[s])) Esuma[s] = Erezy[Hranice[s]];
+  }
+
+  // 11. Solidification constant from the centre's metallurgical length.
+  SolidificationConst = 0;
+  if (MetallurgicalLengthCenter > 0 && v > 0.05) {
+    const double k = in.Height / (2 * std::sqrt(MetallurgicalLengthCenter / 1000 / v));
+    if (std::isfinite(k)) SolidificationConst = k;
+  }
+}
+
+// ------------------------------------------------------------------------------------------------
+// Buffers and the published snapshot
+
+void TTemperatureFile::MoveBLOB() {
+  const std::size_t n = static_cast<std::size_t>(nw) * nh * nz;
+  auto temperature = std::make_shared<std::vector<double>>(n);
+  EntalphiBLOB.resize(n);
+  std::size_t at = 0;
+  for (int i = 0; i < nw; ++i) {
+    for (int j = 0; j < nh; ++j) {
+      std::copy_n(Temperature3D.Line(i, j), nz, temperature->data() + at);
+      std::copy_n(FEnt.Line(i, j), nz, EntalphiBLOB.data() + at);
+      at += static_cast<std::size_t>(nz);
+    }
+  }
+  iDimBLOB = n * sizeof(double);
+  TemperatureBLOB = std::move(temperature);
+}
+
+void TTemperatureFile::InitEnt(double iEnt) {
+  for (int i = 0; i < nw; ++i) {
+    for (int j = 0; j < nh; ++j) std::fill_n(FEnt.Line(i, j), nz, iEnt);
+  }
+}
+
+void TTemperatureFile::Publish() {
+  auto snapshot = std::make_shared<TFieldSnapshot>();
+  static_cast<TFieldResults&>(*snapshot) = static_cast<const TFieldResults&>(*this);
+  snapshot->Temperature = TemperatureBLOB;
+  std::lock_guard lock(snapshot_mutex_);
+  snapshot_ = std::move(snapshot);
+}
+
+std::shared_ptr<const TFieldSnapshot> TTemperatureFile::Snapshot() const {
+  std::lock_guard lock(snapshot_mutex_);
+  return snapshot_;
+}
+
+void TTemperatureFile::ReportOutside(const std::string& what) const {
+  {
+    std::lock_guard lock(report_mutex_);
+    if (!reported_.insert(what).second) return;
+  }
+  ReportMessage(kKindWarning, 423, "Position outside the mesh or store: " + what);
+}
+
+// ------------------------------------------------------------------------------------------------
+// Lookups
+
+double TTemperatureFile::Tsurface(double z) const {
+  if (Length <= 0) return 1300;
+  return 1300 - (500 / Length) * z;
+}
+
+double TTemperatureFile::SurfaceMean(int i1, int j1, int i2, int j2, int k) const {
+  if (i1 < 0 || i2 >= nw || j1 < 0 || j2 >= nh || k < 0 || k >= nz || i1 >= nw || j1 >= nh ||
+      i2 < 0 || j2 < 0 || Temperature3D.Empty()) {
+    return Tsurface(k);
+  }
+  const double mean = (Temperature3D(i1, j1, k) + Temperature3D(i2, j2, k)) / 2;
+  return mean < tminimal_ ? Tsurface(k) : mean;
+}
+
+double TTemperatureFile::GetTSR(int ix1, int ix2) const {
+  return SurfaceMean(ix1, 0, ix1 + 1, 0, ix2);
+}
+
+double TTemperatureFile::GetTLR(int ix1, int ix2) const {
+  return SurfaceMean(ix1, nh - 1, ix1 + 1, nh - 1, ix2);
+}
+
+double TTemperatureFile::GetTSIDE(int ix1, int ix2) const {
+  return SurfaceMean(nw - 1, ix1, nw - 1, ix1 + 1, ix2);
+}
+
+double TTemperatureFile::GetOneTemperature3D(int it, int jt, int kt) const {
+  const auto s = Snapshot();
+  if (!s->HasField() || !s->Contains(it, jt, kt)) {
+    ReportMessage(kKindError, 420, "Index out of range");
+    LastErrorCode = 420;
+    return s->Tmin;
+  }
+  return s->T(it, jt, kt);
+}
+
+double TTemperatureFile::GetEntalpie(int ix1, int ix2, int ix3) const {
+  return FEnt.Contains(ix1, ix2, ix3) ? FEnt(ix1, ix2, ix3) : 0.0;
+}
+
+void TTemperatureFile::SetEntalpie(int ix1, int ix2, int ix3, double hodnota) {
+  if (FEnt.Contains(ix1, ix2, ix3)) FEnt(ix1, ix2, ix3) = hodnota;
+}
+
+double TTemperatureFile::GetMeasurePyrometerTemperature(int ix) const {
+  return MeasurePyrometerTemperature[PyrometerSlot(ix)];
+}
+void TTemperatureFile::SetMeasurePyrometerTemperature(int ix, double value) {
+  MeasurePyrometerTemperature[PyrometerSlot(ix)] = value;
+}
+double TTemperatureFile::GetCalculatePyrometerTemperature(int ix) const {
+  return CalculatePyrometerTemperature[PyrometerSlot(ix)];
+}
+void TTemperatureFile::SetCalculatePyrometerTemperature(int ix, double value) {
+  CalculatePyrometerTemperature[PyrometerSlot(ix)] = value;
+}
+double TTemperatureFile::GetErrorPyrometerTemperature(int ix) const {
+  return ErrorPyrometerTemperature[PyrometerSlot(ix)];
+}
+void TTemperatureFile::SetErrorPyrometerTemperature(int ix, double value) {
+  ErrorPyrometerTemperature[PyrometerSlot(ix)] = value;
+}
+
+}  // namespace tavora
