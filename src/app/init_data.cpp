@@ -18,6 +18,7 @@
 #include "platform/logger.h"
 #include "platform/number_format.h"
 #include "platform/workbook.h"
+#include "results/temperature_file.h"
 #include "solver/slab.h"
 
 namespace tavora {
@@ -129,6 +130,8 @@ void TInitData::CreateObjets() {
     VoSecondaryCooling->FOwner = this;
     VoHeat = std::make_unique<THeat>();
     VoHeat->FOwner = this;
+    VoTemperature = std::make_unique<TTemperatureFile>();
+    VoTemperature->FOwner = this;
     created_ = true;
   } catch (const std::exception&) {
     ReportMessage(kKindError, 889, "Error Create Objects");
@@ -138,6 +141,7 @@ void TInitData::CreateObjets() {
 void TInitData::DoneObjets() {
   try {
     // Freed in the reverse order of creation.
+    VoTemperature.reset();
     VoHeat.reset();
     VoSecondaryCooling.reset();
     VoNozzleLayout.reset();

@@ -17,6 +17,7 @@ class TNozzles;
 class TNozzleLayout;
 class TSecondaryCooling;
 class THeat;
+class TTemperatureFile;
 
 /// Program-wide folders, each ending with a separator once set.
 extern std::string TempDirectory;
@@ -71,6 +72,7 @@ class TInitData {
   std::unique_ptr<TNozzleLayout> VoNozzleLayout;  ///< rows of spray nozzles
   std::unique_ptr<TSecondaryCooling> VoSecondaryCooling;  ///< cooling zones and curves
   std::unique_ptr<THeat> VoHeat;                  ///< the heat being cast
+  std::unique_ptr<TTemperatureFile> VoTemperature;  ///< temperature field store and analysis
 
  private:
   bool created_ = false;
