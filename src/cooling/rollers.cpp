@@ -114,6 +114,12 @@ void TRollers::SetFromXLS(const Sheet& sheet) {
   int outside = 0;
   for (int row = 1; row <= sheet.LastRow(); ++row) {
     try {
+      // One sheet may hold the rollers of several strands: rows numbered for another strand
+      // than the container's are not this model's (a row without a strand number is).
+      if (const auto strand = sheet.AsInteger(kStrandNo, row);
+          FOwner && strand && *strand != FOwner->GlobalStrand) {
+        continue;
+      }
       const int side = sheet.IntOr(kLocation, row, -1);
       const int number = sheet.IntOr(kRowNo, row, -1);
       if (side < 0 || side > 2) continue;
