@@ -9,6 +9,10 @@
 #include "caster/heat.h"
 #include "caster/nozzle_layout.h"
 #include "caster/segments.h"
+#include "cooling/cooling_zone.h"
+#include "cooling/mould.h"
+#include "cooling/secondary_cooling.h"
+#include "material/steel.h"
 #include "platform/number_format.h"
 #include "results/temperature_file.h"
 #include "solver/slab.h"
@@ -31,14 +35,13 @@ TFieldSetup TTemperatureFile::GatherSetup() const {
     s.Height = slab->Height;
     s.Length = slab->Length;
   }
-  if (const THeat* heat = FOwner->VoHeat.get()) s.MouldLevel = heat->Level;
+  if (TMould* mould = FOwner->VoMould.get()) s.MouldLevel = mould->Level();
   if (TCaster* caster = FOwner->VoCaster.get()) {
     s.CasterLength = caster->Length();
     s.Radius = caster->Radius;
     s.MoldHeight = caster->MoldHeight;
     s.BottomCurvePart = caster->Bottom_Curve_Part;
     s.StraightPart = caster->StraightPart;
-    s.NCircle = caster->NumberOfCircuts;
     if (const TSegments* segments = caster->VSegments.get()) {
       const int n = std::max(segments->NSegments, 0);
       for (int i = 0; i < n; ++i) {
@@ -54,6 +57,9 @@ TFieldSetup TTemperatureFile::GatherSetup() const {
         rows.push_back({row.Z, row.Zone, row.NumberNozzle, row.IDNozzle});
       }
     }
+  }
+  if (const TSecondaryCooling* cooling = FOwner->VoSecondaryCooling.get()) {
+    s.NCircle = cooling->NCircle();
   }
   return s;
 }
@@ -71,12 +77,19 @@ TFieldInputs TTemperatureFile::GatherInputs() const {
   }
   if (const THeat* heat = FOwner->VoHeat.get()) {
     in.HeatLevel = heat->Level;
-    in.MouldLevel = heat->Level;
     in.CastSpeed = heat->CastSpeed;
+  }
+  if (TMould* mould = FOwner->VoMould.get()) in.MouldLevel = mould->Level();
+  // The composition does not change during one analysis: both read once.
+  if (ToSteel* steel = FOwner->VoSteel.get()) {
+    in.TL = steel->GetTlikvidus();
+    in.TS = steel->GetTSolidus();
+  }
+  if (const TSecondaryCooling* cooling = FOwner->VoSecondaryCooling.get()) {
+    in.NCircle = cooling->NCircle();
   }
   if (TCaster* caster = FOwner->VoCaster.get()) {
     in.CasterLength = caster->Length();
-    in.NCircle = caster->NumberOfCircuts;
     if (caster->VSegments) in.NSegments = caster->VSegments->NSegments;
     const int n = std::clamp(caster->NumberPyrometers, 0, kFieldPyrometers);
     for (int ix = 0; ix < n; ++ix) {
@@ -100,9 +113,60 @@ void TTemperatureFile::Analyza() {
 
 void TTemperatureFile::NajdiIzoCary() { NajdiIzoCary(GatherInputs()); }
 
-void TTemperatureFile::ApplyZoneNozzles() {}
+void TTemperatureFile::ApplyZoneNozzles() {
+  const TSecondaryCooling* cooling = FOwner ? FOwner->VoSecondaryCooling.get() : nullptr;
+  if (!cooling) return;
+  const int zones = std::min(cooling->NCircle(), kFieldZones);
+  for (int l = 0; l < zones; ++l) {
+    TCoolingZone* zone = cooling->GetZone(l);
+    if (!zone) continue;
+    try {
+      if (zone->NumberNozzles != NuTrysek[l]) {
+        if (zone->NumberNozzles < 1) zone->NumberNozzles = NuTrysek[l];
+        ReportMessage(kKindError, 74,
+                      Format("Error number of nozzle %d-%d", NuTrysek[l], zone->NumberNozzles));
+      }
+      zone->NumberTypeNozzle = std::max({NuRuznychTyTrysek_LR[l], NuRuznychTyTrysek_SR[l],
+                                         NuRuznychTyTrysek_SIDE[l], 0});
+      zone->NuTypeNozzle1 = 0;
+      zone->NuTypeNozzle2 = 0;
+      struct Face {
+        int types;
+        const std::array<int, kFieldZoneTypes>& id;
+        const std::array<int, kFieldZoneTypes>& count;
+        int factor;  // both narrow faces carry the side rows
+      };
+      for (const Face& f : {Face{NuRuznychTyTrysek_LR[l], TyTrysek_LR[l], NuTyTrysek_LR[l], 1},
+                            Face{NuRuznychTyTrysek_SR[l], TyTrysek_SR[l], NuTyTrysek_SR[l], 1},
+                            Face{NuRuznychTyTrysek_SIDE[l], TyTrysek_SIDE[l],
+                                 NuTyTrysek_SIDE[l], 2}}) {
+        if (f.types < 1) continue;
+        zone->TypeNozzle1 = f.id[0];
+        zone->NuTypeNozzle1 += f.count[0] * f.factor;
+        if (f.types > 1) {
+          zone->TypeNozzle2 = f.id[1];
+          zone->NuTypeNozzle2 += f.count[1] * f.factor;
+        }
+      }
+      zone->InitValue();
+    } catch (const std::exception&) {
+      ReportMessage(kKindError, 75, Format("Zone: %d", l));
+    }
+  }
+}
 
-void TTemperatureFile::ZoneFlows(double /*cast_speed*/) {}
+void TTemperatureFile::ZoneFlows(double cast_speed) {
+  const TSecondaryCooling* cooling = FOwner ? FOwner->VoSecondaryCooling.get() : nullptr;
+  if (!cooling || !FOwner->VoCaster) return;
+  const int zones = std::min(FOwner->VoCaster->NumberOfCircuts, kFieldZones);
+  for (int l = 0; l < zones; ++l) {
+    try {
+      if (TCoolingZone* zone = cooling->GetZone(l)) G_Flow[l] = zone->SetFlowDleKrivky(cast_speed);
+    } catch (const std::exception&) {
+      ReportMessage(kKindError, 421, "Exception of calculation of secondary cooling flow");
+    }
+  }
+}
 
 int TTemperatureFile::PyrometerSlot(int ix) const {
   int count = kFieldPyrometers;

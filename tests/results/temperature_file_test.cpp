@@ -8,6 +8,15 @@
 #include <cmath>
 #include <thread>
 
+#include "app/init_data.h"
+#include "caster/caster.h"
+#include "caster/heat.h"
+#include "caster/nozzle_layout.h"
+#include "caster/segments.h"
+#include "cooling/cooling_zone.h"
+#include "cooling/secondary_cooling.h"
+#include "material/steel.h"
+#include "solver/slab.h"
 #include "test_support.h"
 
 namespace tavora {
@@ -445,6 +454,86 @@ TEST(FieldEdges, MeshWithoutNodesIsRefused) {
   EXPECT_TRUE(messages.Has(424, "E"));
   EXPECT_EQ(field.nz, 0);
   EXPECT_FALSE(field.Snapshot()->HasField());
+}
+
+// ------------------------------------------------------------------------------------------------
+// The same analysis reached through the model container.
+
+TEST(FieldContainer, GathersThePlantAndFillsTheZones) {
+  MessageRecorder messages;
+  TInitData c;
+  c.CreateObjets();
+  ASSERT_TRUE(c.VoTemperature);
+  ASSERT_EQ(c.VoTemperature->FOwner, &c);
+  // The small strand of the tests above: 3 × 11 × 101 nodes, 10 mm apart, meniscus at 100 mm.
+  TSlab& slab = *c.VoSlab;
+  slab.Width = 40;
+  slab.Height = 100;
+  slab.Length = 1000;
+  slab.nw = kNw;
+  slab.nh = kNh;
+  slab.nz = kNz;
+  slab.SetElementLengths();
+  c.VoHeat->Level = kLevel;
+  c.VoHeat->CastSpeed = 1.0;
+  TCaster& caster = *c.VoCaster;
+  caster.Radius = 0;
+  caster.MoldHeight = 400;
+  caster.Length_Top_Straight = 0;
+  caster.Bottom_Curve_Part = 0;
+  caster.StraightPart = 300;
+  caster.Burning = 400;  // 1100 mm in all
+  caster.VSegments->SetNSegments(1);
+  caster.VSegments->SetStartSegment(0, 0);
+  caster.VSegments->SetEndSegment(0, 350);
+  caster.SetNumberPyrometers(1);
+  caster.SetSidePyrometers(0, TOrderType::otSmall);
+  caster.SetPozitionPyrometers(0, 350);
+  c.VoNozzleLayout->InitData(2, 0, 0);
+  TRowNozzle& r0 = c.VoNozzleLayout->GetNozzle(0, TSideType::SmallR);
+  r0.Z = 200;
+  r0.Zone = 1;
+  r0.NumberNozzle = 4;
+  r0.IDNozzle = 3;
+  TRowNozzle& r1 = c.VoNozzleLayout->GetNozzle(1, TSideType::SmallR);
+  r1.Z = 400;
+  r1.Zone = 1;
+  r1.NumberNozzle = 4;
+  r1.IDNozzle = 3;
+  c.VoSecondaryCooling->InitLoop(2);
+  c.VoSecondaryCooling->GetZone(0)->NumberNozzles = 5;  // the rows say 8
+
+  TTemperatureFile& field = *c.VoTemperature;
+  field.VytvorPole();
+  EXPECT_EQ(field.nz, kNz);
+  EXPECT_EQ(field.Hranice[1], 25);
+  EXPECT_EQ(field.Hranice[2], 100);
+  EXPECT_EQ(field.iUnBending, 30);
+  EXPECT_EQ(field.NuTrysek[0], 8);
+  EXPECT_TRUE(messages.Has(74, "E"));
+  const TCoolingZone& zone = *c.VoSecondaryCooling->GetZone(0);
+  EXPECT_EQ(zone.NumberTypeNozzle, 1);
+  EXPECT_EQ(zone.TypeNozzle1, 3);
+  EXPECT_EQ(zone.NuTypeNozzle1, 8);
+
+  // A field linear along the strand and through the thickness around the steel's solidus.
+  const double TS = c.VoSteel->GetTSolidus();
+  for (int i = 0; i < kNw; ++i)
+    for (int j = 0; j < kNh; ++j)
+      for (int k = 0; k < kNz; ++k)
+        field.Temperature3D(i, j, k) = TS + 200 - k * kD + 2 * Depth(j);
+  field.SetMeasurePyrometerTemperature(3, TS);  // one pyrometer: every index is slot 0
+  field.Analyza();
+  field.NajdiIzoCary();
+  field.MoveBLOB();
+  field.Publish();
+  const auto s = field.Snapshot();
+  EXPECT_NEAR(s->MetallurgicalLengthCenter, 300, 1e-9);
+  EXPECT_NEAR(s->SegmentShell_SR[1], 25, 1e-9);
+  EXPECT_DOUBLE_EQ(s->CalculatePyrometerTemperature[0], TS - 50);
+  EXPECT_DOUBLE_EQ(field.GetErrorPyrometerTemperature(4), 50);
+  EXPECT_DOUBLE_EQ(s->G_CastingSpeed, 1.0);
+  c.DoneObjets();
 }
 
 }  // namespace
