@@ -633,6 +633,30 @@ void TTemperatureFile::SetEntalpie(int ix1, int ix2, int ix3, double hodnota) {
   if (FEnt.Contains(ix1, ix2, ix3)) FEnt(ix1, ix2, ix3) = hodnota;
 }
 
+bool TTemperatureFile::StoreSolverField(const std::vector<double>& temperature,
+                                        const std::vector<double>& enthalpy) {
+  const std::size_t n = static_cast<std::size_t>(nw) * nh * nz;
+  if (n == 0 || temperature.size() != n || enthalpy.size() != n) return false;
+  // Slices in small blocks, so that the strided writes of one block stay in cache.
+  constexpr int kBlock = 16;
+  const std::size_t plane = static_cast<std::size_t>(nw) * nh;
+  for (int k0 = 0; k0 < nz; k0 += kBlock) {
+    const int k1 = std::min(k0 + kBlock, nz);
+    for (int j = 0; j < nh; ++j) {
+      for (int i = 0; i < nw; ++i) {
+        double* t = Temperature3D.Line(i, j);
+        double* e = FEnt.Line(i, j);
+        std::size_t at = static_cast<std::size_t>(k0) * plane + static_cast<std::size_t>(j) * nw + i;
+        for (int k = k0; k < k1; ++k, at += plane) {
+          t[k] = temperature[at];
+          e[k] = enthalpy[at];
+        }
+      }
+    }
+  }
+  return true;
+}
+
 double TTemperatureFile::GetMeasurePyrometerTemperature(int ix) const {
   return MeasurePyrometerTemperature[PyrometerSlot(ix)];
 }

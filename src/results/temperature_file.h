@@ -268,6 +268,11 @@ class TTemperatureFile : public TFieldResults {
   double GetEntalpie(int ix1, int ix2, int ix3) const;
   void SetEntalpie(int ix1, int ix2, int ix3, double hodnota);
 
+  /// Takes a whole output of the solver, whose node (i, j, k) lies at (k·nh + j)·nw + i, into
+  /// Temperature3D and FEnt. Returns false (and changes nothing) when a size does not match.
+  bool StoreSolverField(const std::vector<double>& temperature,
+                        const std::vector<double>& enthalpy);
+
   // --- Pyrometers; an index is clamped into 0 … NumberPyrometers − 1 of the caster ---
   double GetMeasurePyrometerTemperature(int ix) const;
   void SetMeasurePyrometerTemperature(int ix, double value);

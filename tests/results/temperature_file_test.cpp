@@ -414,6 +414,24 @@ TEST(FieldLookups, OneTemperatureReadsThePublishedField) {
   EXPECT_DOUBLE_EQ(field.EntalphiBLOB.size(), double(kNw * kNh * kNz));
 }
 
+TEST(FieldLookups, TakesTheSolversLayout) {
+  TTemperatureFile field;
+  TFieldSetup s = SmallSetup();
+  s.nw = 2, s.nh = 3, s.nz = 4;
+  field.VytvorPole(s);
+  std::vector<double> t(24), e(24);
+  for (int k = 0; k < 4; ++k)
+    for (int j = 0; j < 3; ++j)
+      for (int i = 0; i < 2; ++i) {
+        t[(k * 3 + j) * 2 + i] = 100 * i + 10 * j + k;
+        e[(k * 3 + j) * 2 + i] = -(100 * i + 10 * j + k);
+      }
+  ASSERT_TRUE(field.StoreSolverField(t, e));
+  EXPECT_DOUBLE_EQ(field.Temperature3D(1, 2, 3), 123);
+  EXPECT_DOUBLE_EQ(field.GetEntalpie(0, 1, 2), -12);
+  EXPECT_FALSE(field.StoreSolverField(std::vector<double>(23), e));
+}
+
 TEST(FieldSnapshot, ReadersKeepAConsistentStateWhileTheWriterPublishes) {
   TTemperatureFile field;
   field.VytvorPole(SmallSetup());
