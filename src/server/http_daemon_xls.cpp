@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <asio.hpp>
 #include <atomic>
 #include <charconv>
 #include <cstdio>
@@ -9,8 +10,6 @@
 #include <list>
 #include <thread>
 #include <utility>
-
-#include <asio.hpp>
 
 #include "app/report_message.h"
 
@@ -229,8 +228,11 @@ class TTCPHttpThrdXLS : public std::enable_shared_from_this<TTCPHttpThrdXLS> {
     if (UpperAscii(line).rfind("CONTENT-LENGTH:", 0) == 0) {
       long long value = -1;
       switch (ParseContentLength(line, value)) {
-        case LengthValue::NotANumber: body_left_ = -1; break;
-        case LengthValue::TooLarge: return false;
+        case LengthValue::NotANumber:
+          body_left_ = -1;
+          break;
+        case LengthValue::TooLarge:
+          return false;
         case LengthValue::Value:
           if (value > server_.options.MaxBodyBytes) return false;
           body_left_ = value;
@@ -258,8 +260,8 @@ class TTCPHttpThrdXLS : public std::enable_shared_from_this<TTCPHttpThrdXLS> {
       bool ok = false;
       if (!self->closed_.load()) {
         try {
-          *result = TTCPHttpDaemonXLS::ProcessHttpRequest(self->method_, uri,
-                                                          self->server_.sources);
+          *result =
+              TTCPHttpDaemonXLS::ProcessHttpRequest(self->method_, uri, self->server_.sources);
           ok = true;
         } catch (...) {
           ok = false;  // no answer; nothing is reported
@@ -283,8 +285,8 @@ class TTCPHttpThrdXLS : public std::enable_shared_from_this<TTCPHttpThrdXLS> {
       output_ += "Content-type: " + response.ContentType + "\r\n";
       output_ += "Content-length: " + std::to_string(response.Body.size()) + "\r\n";
       output_ += "Connection: close\r\n";
-      output_ += "Date: " + TTCPHttpDaemonXLS::Rfc822Date(std::chrono::system_clock::now()) +
-                 "\r\n";
+      output_ +=
+          "Date: " + TTCPHttpDaemonXLS::Rfc822Date(std::chrono::system_clock::now()) + "\r\n";
       output_ += "Server: " + std::string(kServerName) + "\r\n";
       output_ += "\r\n";
     }

@@ -60,10 +60,10 @@ struct THttpServerOptions {
   /// having its workbook written (an idle or slow client), so silent clients cannot lock others
   /// out; when every held connection is being answered, the new one is closed.
   std::size_t MaxConnections = 256;
-  std::size_t MaxLineBytes = 8 * 1024;      ///< longest request line or header line, bytes
-  std::size_t MaxHeaderBytes = 64 * 1024;   ///< request line plus all header lines, bytes
-  long long MaxBodyBytes = 1024 * 1024;     ///< largest accepted Content-Length, bytes
-  int WorkerThreads = 2;                    ///< threads that run the workbook writers
+  std::size_t MaxLineBytes = 8 * 1024;     ///< longest request line or header line, bytes
+  std::size_t MaxHeaderBytes = 64 * 1024;  ///< request line plus all header lines, bytes
+  long long MaxBodyBytes = 1024 * 1024;    ///< largest accepted Content-Length, bytes
+  int WorkerThreads = 2;                   ///< threads that run the workbook writers
 };
 
 /// The listener of the HTTP data server.

@@ -2,9 +2,8 @@
 // that get no answer, and clients that misbehave while others are served.
 #include "server/http_daemon_xls.h"
 
-#include <gtest/gtest.h>
-
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/time.h>
@@ -117,7 +116,8 @@ Parsed Parse(const std::string& answer) {
   return p;
 }
 
-constexpr std::string_view kXlsx = "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet";
+constexpr std::string_view kXlsx =
+    "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet";
 
 // ---- fixture --------------------------------------------------------------------------------
 
@@ -166,7 +166,8 @@ TEST_F(HttpServer, StatusPageWithProtocolHasExactHeadersInOrder) {
   EXPECT_EQ(p.headers[2], "Connection: close");
   EXPECT_TRUE(std::regex_match(
       p.headers[3],
-      std::regex(R"(Date: (Mon|Tue|Wed|Thu|Fri|Sat|Sun), \d\d (Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) \d{4} \d\d:\d\d:\d\d [+-]\d{4})")))
+      std::regex(
+          R"(Date: (Mon|Tue|Wed|Thu|Fri|Sat|Sun), \d\d (Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) \d{4} \d\d:\d\d:\d\d [+-]\d{4})")))
       << p.headers[3];
   EXPECT_EQ(p.headers[4], "Server: Quillon HTTP data server");
   EXPECT_EQ(p.body,
@@ -191,8 +192,7 @@ TEST_F(HttpServer, RequestWithoutProtocolGetsNoHeaders) {
   // LF alone ends a line as well as CR LF.
   for (const char* request : {"GET /\r\n", "GET /\n", "POST /\r\nContent-Length: 5\r\n\r\n"}) {
     SCOPED_TRACE(request);
-    EXPECT_EQ(Exchange(port, request),
-              "HTTP/1.0 200\r\n" + TTCPHttpDaemonXLS::StatusPage(1234));
+    EXPECT_EQ(Exchange(port, request), "HTTP/1.0 200\r\n" + TTCPHttpDaemonXLS::StatusPage(1234));
   }
 }
 
@@ -219,8 +219,8 @@ TEST_F(HttpServer, PathsInAnyLetterCase) {
   for (const auto& c : cases) {
     for (const char* protocol : {"HTTP/1.0", "HTTP/1.1"}) {
       SCOPED_TRACE(std::string(c.uri) + " " + protocol);
-      const Parsed p =
-          Parse(Exchange(port, std::string("GET ") + c.uri + " " + protocol + "\r\nHost: x\r\n\r\n"));
+      const Parsed p = Parse(
+          Exchange(port, std::string("GET ") + c.uri + " " + protocol + "\r\nHost: x\r\n\r\n"));
       EXPECT_EQ(p.status, "HTTP/1.0 200");
       ASSERT_EQ(p.headers.size(), 5u);
       EXPECT_EQ(p.headers[0], "Content-type: " + c.type);
@@ -246,8 +246,8 @@ TEST_F(HttpServer, RequestBodyIsReadAndIgnored) {
       {"no space: no body read", {"POST / HTTP/1.0\r\nContent-Length:5\r\n\r\n"}},
       {"negative: no body read", {"POST / HTTP/1.0\r\nContent-Length: -4\r\n\r\n"}},
       {"zero", {"POST / HTTP/1.0\r\nContent-Length: 0\r\n\r\n"}},
-      {"exactly the cap", {"POST / HTTP/1.0\r\nContent-Length: 1048576\r\n\r\n" +
-                           std::string(1048576, 'x')}},
+      {"exactly the cap",
+       {"POST / HTTP/1.0\r\nContent-Length: 1048576\r\n\r\n" + std::string(1048576, 'x')}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -465,8 +465,8 @@ TEST_F(HttpServer, EachReceiveStepHasItsOwnTimeout) {
   StartServer(Sources(), options);
   // Four steps of 150 ms each: together longer than the time-out, each one well within it.
   Client client(port, 10s);
-  for (const char* part : {"GET / HTTP/1.0\r\n", "Host: x\r\n", "Content-Length: 2\r\n", "\r\n",
-                           "ab"}) {
+  for (const char* part :
+       {"GET / HTTP/1.0\r\n", "Host: x\r\n", "Content-Length: 2\r\n", "\r\n", "ab"}) {
     client.Send(part);
     std::this_thread::sleep_for(150ms);
   }
