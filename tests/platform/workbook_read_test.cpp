@@ -211,11 +211,11 @@ TEST(WorkbookRead, AbsurdDimensionIsIgnored) {
 }
 
 TEST(WorkbookRead, LimitsStopZipBombsAndHugeBooks) {
-  // 64 MiB of one repeated row deflates to well under a megabyte.
+  // 16 MiB of one repeated row deflates to well under a megabyte.
   std::string row = "<row><c t=\"inlineStr\"><is><t>xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx</t></is></c></row>";
   std::string rows;
-  rows.reserve(64u << 20);
-  while (rows.size() < (64u << 20)) rows += row;
+  rows.reserve(16u << 20);
+  while (rows.size() < (16u << 20)) rows += row;
   std::string bomb = WithSheet(rows);
   rows.clear();
   rows.shrink_to_fit();
