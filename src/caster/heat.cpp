@@ -13,6 +13,9 @@
 #include "app/report_message.h"
 #include "app/setting.h"
 #include "caster/caster.h"
+#include "cooling/cooling_zone.h"
+#include "cooling/secondary_cooling.h"
+#include "material/steel.h"
 #include "platform/number_format.h"
 #include "platform/workbook.h"
 
@@ -59,9 +62,9 @@ void SeedHeatNumbers(unsigned seed) {
 THeat::THeat() : NuHeat(RandomHeatNumber()) { LastErrorCode = 0; }
 
 double THeat::SuperHeat() const {
-  const double liquidus = SteelLiquidus();
-  const double superheat = TCast - liquidus;
-  if (superheat <= 0) {
+  // Without a steel there is no liquidus to stand above: reported like a superheat of 0.
+  const double superheat = (FOwner && FOwner->VoSteel) ? TCast - SteelLiquidus() : 0;
+  if (!(superheat > 0)) {
     ReportMessage(kKindError, 474, Translate("Error of Temperature of superheat"));
     LastErrorCode = 474;
     return 0;
@@ -132,19 +135,26 @@ void THeat::SetFromXLS(const Sheet& sheet, int irow) {
   CheckComposition();
 }
 
-double THeat::SteelLiquidus() const { return 1536; }
+double THeat::SteelLiquidus() const {
+  return FOwner->VoSteel->GetTlikvidus();
+}
 
 bool THeat::SetElement(const std::string& key, double value) {
-  (void)key;
-  (void)value;
+  for (const ToSteel::Element& e : ToSteel::Elements()) {
+    if (Upper(e.symbol) != key) continue;
+    if (FOwner && FOwner->VoSteel) FOwner->VoSteel.get()->*e.actual = value;
+    return true;
+  }
   return false;
 }
 
 void THeat::SetLoopFlow(int loop, double flow) {
-  (void)loop;
-  (void)flow;
+  if (!FOwner || !FOwner->VoSecondaryCooling) return;
+  if (TCoolingZone* zone = FOwner->VoSecondaryCooling->GetZone(loop - 1)) zone->SetFlow(flow);
 }
 
-void THeat::CheckComposition() {}
+void THeat::CheckComposition() {
+  if (FOwner && FOwner->VoSteel) FOwner->VoSteel->ControlOfComposition();
+}
 
 }  // namespace tavora

@@ -62,7 +62,7 @@ class THeat {
                                     1,   1,   1,   1,   1, 1, 1, 1, 1};
 
  private:
-  /// Liquidus of the model's steel, °C.
+  /// Liquidus of the model's steel (which must exist), °C.
   double SteelLiquidus() const;
   /// Writes the content of the element named by the (upper-case) key into the steel; false when
   /// the key names no element.
