@@ -514,13 +514,14 @@ void TTemperatureFile::NajdiIzoCary(const TFieldInputs& in) {
   // 10. Heat content of each slice and heat released along each segment (the factor 2 stands for
   // the half of the width that is not modelled).
   const double cell = dw * dh * dz / 1e9;
-  for (int k = 0; k < nz; ++k) {
-    double sum = 0;
-    for (int i = 0; i < nw; ++i) {
-      for (int j = 0; j < nh; ++j) sum += FEnt(i, j, k);
+  std::fill(Erezy.begin(), Erezy.begin() + nz, 0.0);
+  for (int i = 0; i < nw; ++i) {
+    for (int j = 0; j < nh; ++j) {
+      const double* line = FEnt.Line(i, j);
+      for (int k = 0; k < nz; ++k) Erezy[k] += line[k];
     }
-    Erezy[k] = sum * cell;
   }
+  for (int k = 0; k < nz; ++k) Erezy[k] *= cell;
   for (int k = 0; k + 1 < nz; ++k) Qout[k] = std::max(2 * (Erezy[k] - Erezy[k + 1]), 0.0);
   const int N = std::clamp(in.NSegments, 0, kFieldMaxSegments);
   for (int s = 0; s <= N + 1; ++s) {

@@ -155,6 +155,9 @@ TEST_F(FieldTest, ShellAndSurfaceAtASegmentBoundary) {
   EXPECT_DOUBLE_EQ(field.SegmentShell_SR[0], 0);
   // Slice 100, beyond the pool: no node still liquid, the shell keeps its value.
   EXPECT_DOUBLE_EQ(field.SegmentShell_SR[2], 50);
+  // Unused boundaries (slice 0 beyond entry 0) are skipped.
+  EXPECT_DOUBLE_EQ(field.SegmentShell_SR[5], 50);
+  EXPECT_DOUBLE_EQ(field.SegmentSurfaceTemperature_SR[5], 0);
 }
 
 TEST_F(FieldTest, LiquidFractionCountsCellsByTheirCorners) {
