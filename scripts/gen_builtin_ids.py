@@ -57,13 +57,13 @@ COLUMN_LINE = ("#  T(C)   H(J/g) C(J/gK) K(W/Km) D(kg/m3)  Cont(%)    Alfa(1/K) 
 
 def temperature_grid(fine_floor):
     """Temperatures, hottest first: 10 K in the liquid, 1 K from the liquidus down to
-    fine_floor, 10 K below with 2 K through the austenite decomposition (850 .. 700 degC),
+    fine_floor, 10 K below with 2 K through the austenite decomposition (850 .. 680 degC),
     and a last step of 15 K to 25 degC."""
     temps = set(k[0] for k in KNOTS)
     temps.update(range(1600, 1539, -10))
     temps.update(range(1531, fine_floor - 1, -1))
     temps.update(range(fine_floor - fine_floor % 10, 39, -10))
-    temps.update(range(850, 699, -2))
+    temps.update(range(850, 679, -2))
     return sorted(temps, reverse=True)
 
 
