@@ -404,7 +404,16 @@ void TMould::CalculationDistributionHeatFlow(const TMouldSurroundings& s) {
 
 bool TMould::CalculationMould() {
   try {
-    const TMouldSurroundings s = Surroundings();
+    return CalculationMould(Surroundings());
+  } catch (const std::exception& e) {
+    ReportMessage(kKindError, 871, Translate("Error compute of heat flow MOLD"));
+    ReportMessage(kKindMessage, 871, e.what());
+    return false;
+  }
+}
+
+bool TMould::CalculationMould(const TMouldSurroundings& s) {
+  try {
     CalculationHeatFlow(s);
     CalculationDistributionHeatFlow(s);
     return true;

@@ -81,6 +81,7 @@ class TMould {
   /// Both computations in one guarded block: a failure reports "E" 871 and keeps the previous
   /// maps. Returns false on failure.
   bool CalculationMould();
+  bool CalculationMould(const TMouldSurroundings& s);
 
   /// What the computations read from the owner's strand, caster, heat and field store.
   TMouldSurroundings Surroundings();
