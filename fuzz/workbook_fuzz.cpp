@@ -4,6 +4,8 @@
 // "----" into the parts of a workbook (workbook.xml, its relationships, shared strings,
 // styles, the first and second sheet), zipped here with stored entries, so that the fuzzer
 // works on the XML instead of fighting the zip checksums.
+#include <zip.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -11,8 +13,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <zip.h>
 
 #include "platform/workbook.h"
 
@@ -61,7 +61,8 @@ std::string ZipParts(std::string_view input) {
   } else if (zip_source_open(buffer) == 0) {
     char chunk[65536];
     zip_int64_t n;
-    while ((n = zip_source_read(buffer, chunk, sizeof chunk)) > 0) bytes.append(chunk, static_cast<std::size_t>(n));
+    while ((n = zip_source_read(buffer, chunk, sizeof chunk)) > 0)
+      bytes.append(chunk, static_cast<std::size_t>(n));
     zip_source_close(buffer);
   }
   zip_source_free(buffer);

@@ -40,7 +40,8 @@ double TCpuLoad::CpuUsage(int index) const {
   for (const Counters& before : previous_) {
     if (before.name != now.name) continue;
     if (now.total <= before.total || now.busy < before.busy) return 0.0;
-    double share = static_cast<double>(now.busy - before.busy) / static_cast<double>(now.total - before.total);
+    double share =
+        static_cast<double>(now.busy - before.busy) / static_cast<double>(now.total - before.total);
     return share < 0.0 ? 0.0 : (share > 1.0 ? 1.0 : share);
   }
   return 0.0;

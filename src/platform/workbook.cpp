@@ -1,5 +1,11 @@
 #include "platform/workbook.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <xlsxwriter.h>
+#include <zip.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -9,16 +15,9 @@
 #include <fstream>
 #include <limits>
 #include <memory>
+#include <pugixml.hpp>
 #include <sstream>
 #include <unordered_map>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <pugixml.hpp>
-#include <xlsxwriter.h>
-#include <zip.h>
 
 #include "platform/number_format.h"
 
@@ -28,8 +27,8 @@ namespace tavora {
 
 namespace {
 
-constexpr int kMaxRows = 1048576;  // rows of a sheet
-constexpr int kMaxCols = 16384;    // columns A … XFD
+constexpr int kMaxRows = 1048576;        // rows of a sheet
+constexpr int kMaxCols = 16384;          // columns A … XFD
 constexpr int kMaxWidth256 = 255 * 256;  // the widest column a sheet can hold
 // Column ranges of <cols> are expanded one column at a time; this bounds that work per sheet.
 constexpr std::uint64_t kWidthBudget = 1u << 20;
@@ -107,7 +106,8 @@ std::string DecodeEscapes(std::string_view s) {
     if (s[i] == '_' && i + 6 < s.size() && s[i + 1] == 'x' && s[i + 6] == '_') {
       int h[4] = {hex(s[i + 2]), hex(s[i + 3]), hex(s[i + 4]), hex(s[i + 5])};
       if (h[0] >= 0 && h[1] >= 0 && h[2] >= 0 && h[3] >= 0) {
-        std::uint32_t cp = static_cast<std::uint32_t>((h[0] << 12) | (h[1] << 8) | (h[2] << 4) | h[3]);
+        std::uint32_t cp =
+            static_cast<std::uint32_t>((h[0] << 12) | (h[1] << 8) | (h[2] << 4) | h[3]);
         if (cp < 0xD800 || cp > 0xDFFF) {
           AppendUtf8(out, cp);
           i += 7;
@@ -152,7 +152,8 @@ std::optional<double> ParseIsoDate(std::string_view s) {
     ++pos;
   }
   auto h = num(pos, 2), mi = num(pos + 3, 2);
-  if (!h || !mi || pos + 2 >= s.size() || s[pos + 2] != ':' || *h > 24 || *mi > 59) return std::nullopt;
+  if (!h || !mi || pos + 2 >= s.size() || s[pos + 2] != ':' || *h > 24 || *mi > 59)
+    return std::nullopt;
   double seconds = 0.0;
   pos += 5;
   if (pos < s.size() && s[pos] == ':') {
@@ -278,8 +279,16 @@ bool IsDateFormatCode(std::string_view code) {
         return false;  // the first section decides
       default:
         switch (c) {
-          case 'd': case 'D': case 'm': case 'M': case 'y': case 'Y':
-          case 'h': case 'H': case 's': case 'S':
+          case 'd':
+          case 'D':
+          case 'm':
+          case 'M':
+          case 'y':
+          case 'Y':
+          case 'h':
+          case 'H':
+          case 's':
+          case 'S':
             return true;
           default:
             break;
@@ -337,7 +346,8 @@ class Reader {
 /// Resolves a relationship target against the folder of its source part.
 std::string ResolveTarget(const std::string& base_dir, std::string target) {
   std::replace(target.begin(), target.end(), '\\', '/');
-  std::string path = !target.empty() && target.front() == '/' ? target.substr(1) : base_dir + target;
+  std::string path =
+      !target.empty() && target.front() == '/' ? target.substr(1) : base_dir + target;
   std::vector<std::string> parts;
   std::stringstream ss(path);
   std::string seg;
@@ -364,7 +374,8 @@ std::string RelsOf(const std::string& part) {
 }
 
 bool TypeIs(const std::string& type, std::string_view suffix) {
-  return type.size() >= suffix.size() && type.compare(type.size() - suffix.size(), suffix.size(), suffix) == 0;
+  return type.size() >= suffix.size() &&
+         type.compare(type.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
 std::optional<std::string> Reader::ReadPart(const std::string& name) {
@@ -382,10 +393,11 @@ std::optional<std::string> Reader::ReadPart(const std::string& name) {
       Fail(name, "uncompressed size " + std::to_string(st.size) + " bytes exceeds the limit of " +
                      std::to_string(limits_.max_part_bytes) + " bytes");
     if (total_bytes_ + st.size > limits_.max_total_bytes)
-      Fail(name, "the workbook's parts exceed the limit of " + std::to_string(limits_.max_total_bytes) +
-                     " uncompressed bytes");
+      Fail(name, "the workbook's parts exceed the limit of " +
+                     std::to_string(limits_.max_total_bytes) + " uncompressed bytes");
   }
-  std::unique_ptr<zip_file_t, ZipFileCloser> file(zip_fopen_index(zip_, static_cast<zip_uint64_t>(index), 0));
+  std::unique_ptr<zip_file_t, ZipFileCloser> file(
+      zip_fopen_index(zip_, static_cast<zip_uint64_t>(index), 0));
   if (!file) Fail(name, std::string("cannot open zip entry (") + zip_strerror(zip_) + ")");
   std::string data;
   if ((st.valid & ZIP_STAT_SIZE) != 0) data.reserve(std::min<std::uint64_t>(st.size, 1u << 20));
@@ -396,10 +408,11 @@ std::optional<std::string> Reader::ReadPart(const std::string& name) {
     if (n == 0) break;
     std::uint64_t size = data.size() + static_cast<std::uint64_t>(n);
     if (size > limits_.max_part_bytes)
-      Fail(name, "uncompressed data exceeds the limit of " + std::to_string(limits_.max_part_bytes) + " bytes");
+      Fail(name, "uncompressed data exceeds the limit of " +
+                     std::to_string(limits_.max_part_bytes) + " bytes");
     if (total_bytes_ + size > limits_.max_total_bytes)
-      Fail(name, "the workbook's parts exceed the limit of " + std::to_string(limits_.max_total_bytes) +
-                     " uncompressed bytes");
+      Fail(name, "the workbook's parts exceed the limit of " +
+                     std::to_string(limits_.max_total_bytes) + " uncompressed bytes");
     data.append(buffer.data(), static_cast<std::size_t>(n));
   }
   total_bytes_ += data.size();
@@ -423,7 +436,8 @@ std::unique_ptr<XmlPart> Reader::ReadXml(const std::string& name, bool required)
 }
 
 /// Relationship id → (type, resolved target).
-std::map<std::string, std::pair<std::string, std::string>> Reader::ReadRels(const std::string& part) {
+std::map<std::string, std::pair<std::string, std::string>> Reader::ReadRels(
+    const std::string& part) {
   std::map<std::string, std::pair<std::string, std::string>> rels;
   std::string rels_name = RelsOf(part);
   auto xml = ReadXml(rels_name, false);
@@ -433,7 +447,7 @@ std::map<std::string, std::pair<std::string, std::string>> Reader::ReadRels(cons
   ForChildren(root, "Relationship", [&](pugi::xml_node r) {
     if (EqualNoCase(r.attribute("TargetMode").value(), "External")) return;
     rels[r.attribute("Id").value()] = {r.attribute("Type").value(),
-                                      ResolveTarget(DirOf(part), r.attribute("Target").value())};
+                                       ResolveTarget(DirOf(part), r.attribute("Target").value())};
   });
   return rels;
 }
@@ -455,7 +469,8 @@ void Reader::ReadStyles(const std::string& name) {
   std::unordered_map<unsigned, bool> custom_dates;  // numFmtId → shows a date
   ForChildren(Child(root, "numFmts"), "numFmt", [&](pugi::xml_node f) {
     if (auto id = ParseUnsigned(f.attribute("numFmtId").value()))
-      custom_dates[static_cast<unsigned>(*id)] = IsDateFormatCode(f.attribute("formatCode").value());
+      custom_dates[static_cast<unsigned>(*id)] =
+          IsDateFormatCode(f.attribute("formatCode").value());
   });
   std::vector<bool> bold_fonts;
   ForChildren(Child(root, "fonts"), "font", [&](pugi::xml_node f) {
@@ -479,7 +494,8 @@ void Reader::ReadStyles(const std::string& name) {
       date = IsBuiltinDateFormat(static_cast<unsigned>(fmt));
     bool bold = font < bold_fonts.size() && bold_fonts[font];
     bool solid = fill < solid_fills.size() && solid_fills[fill];
-    xf_formats_.push_back(date ? CellFormat::Date : (bold && solid ? CellFormat::F1 : CellFormat::Default));
+    xf_formats_.push_back(date ? CellFormat::Date
+                               : (bold && solid ? CellFormat::F1 : CellFormat::Default));
   });
 }
 
@@ -502,7 +518,8 @@ void Reader::ReadSheet(const std::string& part, Sheet& sheet) {
     double pixels = std::floor(std::min(*w, 256.0) * 7.0 + 0.5);
     double chars = pixels <= 12.0 ? pixels / 12.0 : (pixels - 5.0) / 7.0;
     int width256 = static_cast<int>(std::lround(chars * 256.0));
-    for (std::uint64_t col = *lo; col <= std::min<std::uint64_t>(*hi, kMaxCols) && width_budget > 0; ++col) {
+    for (std::uint64_t col = *lo; col <= std::min<std::uint64_t>(*hi, kMaxCols) && width_budget > 0;
+         ++col) {
       sheet.SetColumnWidth(static_cast<int>(col - 1), width256);
       --width_budget;
     }
@@ -528,8 +545,9 @@ void Reader::ReadSheet(const std::string& part, Sheet& sheet) {
         if (!ParseCellRef(ref.value(), col, cell_row))
           Fail(where, "bad cell reference \"" + std::string(ref.value()).substr(0, 40) + "\"");
       } else {
-        if (++col >= kMaxCols) Fail(where, "more than " + std::to_string(kMaxCols) + " columns in row " +
-                                               std::to_string(row + 1));
+        if (++col >= kMaxCols)
+          Fail(where, "more than " + std::to_string(kMaxCols) + " columns in row " +
+                          std::to_string(row + 1));
       }
       std::string_view type = c.attribute("t").value();
       pugi::xml_node v = Child(c, "v");
@@ -546,7 +564,8 @@ void Reader::ReadSheet(const std::string& part, Sheet& sheet) {
           auto index = ParseUnsigned(value);
           if (!index || *index >= shared_.size())
             Fail(where, "cell " + CellName(col, cell_row) + " refers to shared string \"" +
-                            std::string(value.substr(0, 20)) + "\" of " + std::to_string(shared_.size()));
+                            std::string(value.substr(0, 20)) + "\" of " +
+                            std::to_string(shared_.size()));
           cell.kind = CellKind::Text;
           cell.text = shared_[*index];
         } else if (type == "str") {
@@ -673,7 +692,8 @@ mode_t CurrentUmask() {
   std::ifstream status("/proc/self/status");
   std::string line;
   while (std::getline(status, line))
-    if (line.rfind("Umask:", 0) == 0) return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8));
+    if (line.rfind("Umask:", 0) == 0)
+      return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8));
   return 022;
 }
 
@@ -717,11 +737,14 @@ void WriteXlsx(const std::deque<Sheet>& sheets, const std::string& path, const s
     for (int col = 0; col < kMaxCols; ++col) {
       // Widths are few; ColumnWidth is a map lookup.
       if (auto w = sheet.ColumnWidth(col))
-        worksheet_set_column(ws, static_cast<lxw_col_t>(col), static_cast<lxw_col_t>(col), *w / 256.0, nullptr);
+        worksheet_set_column(ws, static_cast<lxw_col_t>(col), static_cast<lxw_col_t>(col),
+                             *w / 256.0, nullptr);
     }
     for (const auto& [row, cells] : sheet.Rows()) {
       for (const auto& [col, cell] : cells) {
-        lxw_format* format = cell.format == CellFormat::F1 ? f1 : cell.format == CellFormat::Date ? date : nullptr;
+        lxw_format* format = cell.format == CellFormat::F1     ? f1
+                             : cell.format == CellFormat::Date ? date
+                                                               : nullptr;
         auto r = static_cast<lxw_row_t>(row);
         auto c = static_cast<lxw_col_t>(col);
         switch (cell.kind) {
@@ -742,13 +765,15 @@ void WriteXlsx(const std::deque<Sheet>& sheets, const std::string& path, const s
             break;
         }
         if (err != LXW_NO_ERROR)
-          fail("sheet \"" + sheet.Name() + "\", cell " + CellName(col, row) + ": " + lxw_strerror(err));
+          fail("sheet \"" + sheet.Name() + "\", cell " + CellName(col, row) + ": " +
+               lxw_strerror(err));
       }
     }
   }
   closed = true;
   lxw_error err = workbook_close(book);
-  if (err != LXW_NO_ERROR) throw WorkbookError(what + ": cannot write the workbook (" + lxw_strerror(err) + ")");
+  if (err != LXW_NO_ERROR)
+    throw WorkbookError(what + ": cannot write the workbook (" + lxw_strerror(err) + ")");
 }
 
 void SyncFile(const std::string& path) {
@@ -821,8 +846,10 @@ std::optional<long long> Sheet::AsInteger(int col, int row) const {
   if (!cell) return std::nullopt;
   switch (cell->kind) {
     case CellKind::Number:
-      if (!std::isfinite(cell->number) || std::trunc(cell->number) != cell->number) return std::nullopt;
-      if (cell->number < -9.2233720368547758e18 || cell->number >= 9.2233720368547758e18) return std::nullopt;
+      if (!std::isfinite(cell->number) || std::trunc(cell->number) != cell->number)
+        return std::nullopt;
+      if (cell->number < -9.2233720368547758e18 || cell->number >= 9.2233720368547758e18)
+        return std::nullopt;
       return static_cast<long long>(cell->number);
     case CellKind::Boolean:
       return cell->number != 0.0 ? 1 : 0;
@@ -851,17 +878,21 @@ std::optional<bool> Sheet::AsBoolean(int col, int row) const {
   }
 }
 
-double Sheet::FloatOr(int col, int row, double fallback) const { return AsFloat(col, row).value_or(fallback); }
+double Sheet::FloatOr(int col, int row, double fallback) const {
+  return AsFloat(col, row).value_or(fallback);
+}
 
 int Sheet::IntOr(int col, int row, int fallback) const {
   auto v = AsInteger(col, row);
-  if (!v || *v < std::numeric_limits<int>::min() || *v > std::numeric_limits<int>::max()) return fallback;
+  if (!v || *v < std::numeric_limits<int>::min() || *v > std::numeric_limits<int>::max())
+    return fallback;
   return static_cast<int>(*v);
 }
 
 Cell& Sheet::Slot(int col, int row) {
   if (col < 0 || col >= kMaxCols || row < 0 || row >= kMaxRows)
-    throw WorkbookError("sheet \"" + name_ + "\": cell (" + std::to_string(col) + ", " + std::to_string(row) +
+    throw WorkbookError("sheet \"" + name_ + "\": cell (" + std::to_string(col) + ", " +
+                        std::to_string(row) +
                         ") lies outside a sheet of 16384 columns and 1048576 rows");
   return rows_[row][col];
 }
@@ -876,7 +907,9 @@ void Sheet::SetFloat(int col, int row, double value) {
   c = Cell{CellKind::Number, value, {}, current_format_};
 }
 
-void Sheet::SetInteger(int col, int row, long long value) { SetFloat(col, row, static_cast<double>(value)); }
+void Sheet::SetInteger(int col, int row, long long value) {
+  SetFloat(col, row, static_cast<double>(value));
+}
 
 void Sheet::SetBoolean(int col, int row, bool value) {
   Cell& c = Slot(col, row);
@@ -906,7 +939,8 @@ void Sheet::SetCell(int col, int row, Cell cell) {
 
 void Sheet::SetColumnWidth(int col, int width256) {
   if (col < 0 || col >= kMaxCols)
-    throw WorkbookError("sheet \"" + name_ + "\": column " + std::to_string(col) + " lies outside a sheet");
+    throw WorkbookError("sheet \"" + name_ + "\": column " + std::to_string(col) +
+                        " lies outside a sheet");
   widths_[col] = std::clamp(width256, 0, kMaxWidth256);
 }
 
@@ -933,7 +967,8 @@ Workbook Workbook::Open(const fs::path& file, const WorkbookLimits& limits) {
   return book;
 }
 
-Workbook Workbook::FromBytes(std::string_view bytes, std::string_view what_view, const WorkbookLimits& limits) {
+Workbook Workbook::FromBytes(std::string_view bytes, std::string_view what_view,
+                             const WorkbookLimits& limits) {
   const std::string what(what_view);
   zip_error_t error;
   zip_error_init(&error);
@@ -994,7 +1029,8 @@ void Workbook::Save(const fs::path& file) const {
     // mkstemp makes the file private; give it the rights a new file (or the old one) would have.
     std::error_code ec;
     auto old = fs::status(file, ec);
-    mode_t mode = ec || !fs::exists(old) ? (0666 & ~CurrentUmask()) : static_cast<mode_t>(old.permissions());
+    mode_t mode =
+        ec || !fs::exists(old) ? (0666 & ~CurrentUmask()) : static_cast<mode_t>(old.permissions());
     ::chmod(temp.c_str(), mode);
     SyncFile(temp);
     fs::rename(temp, file);

@@ -19,15 +19,17 @@ TEST(CpuLoad, SharesBetweenTwoSamples) {
   test::ScratchDir dir;
   auto stat = dir / "stat";
   // user nice system idle iowait irq softirq steal guest guest_nice
-  WriteStat(stat,
-            "cpu  100 0 100 800 0 0 0 0 0 0\ncpu0 50 0 50 400 0 0 0 0 0 0\ncpu1 50 0 50 400 0 0 0 0 0 0\n"
-            "intr 1 2 3\n");
+  WriteStat(
+      stat,
+      "cpu  100 0 100 800 0 0 0 0 0 0\ncpu0 50 0 50 400 0 0 0 0 0 0\ncpu1 50 0 50 400 0 0 0 0 0 0\n"
+      "intr 1 2 3\n");
   TCpuLoad load(stat);
   ASSERT_EQ(load.CpuCount(), 3);
   EXPECT_EQ(load.CpuUsage(0), 0.0);  // one sample only
   // cpu0: 100 busy ticks of 100; cpu1: 0 busy of 100 (50 idle, 50 iowait); all: 100 of 200.
   WriteStat(stat,
-            "cpu  200 0 100 850 50 0 0 0 0 0\ncpu0 150 0 50 400 0 0 0 0 0 0\ncpu1 50 0 50 450 50 0 0 0 0 0\n");
+            "cpu  200 0 100 850 50 0 0 0 0 0\ncpu0 150 0 50 400 0 0 0 0 0 0\ncpu1 50 0 50 450 50 0 "
+            "0 0 0 0\n");
   load.SampleCpuCounters();
   EXPECT_DOUBLE_EQ(load.CpuUsage(0), 0.5);
   EXPECT_DOUBLE_EQ(load.CpuUsage(1), 1.0);

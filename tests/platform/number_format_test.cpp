@@ -15,15 +15,37 @@ struct FloatCase {
 
 TEST(NumberFormat, ParseFloatCases) {
   const FloatCase cases[] = {
-      {"12", 12.0},           {"-0.25", -0.25},        {" +3.5 ", 3.5},           {"\t1e-3\n", 1e-3},
-      {"1,234.5", 1234.5},    {"1,234,567", 1234567.0}, {"-12,345.678", -12345.678}, {".5", 0.5},
-      {"5.", 5.0},            {"2.5E+2", 250.0},       {"1,000e3", 1e6},
+      {"12", 12.0},
+      {"-0.25", -0.25},
+      {" +3.5 ", 3.5},
+      {"\t1e-3\n", 1e-3},
+      {"1,234.5", 1234.5},
+      {"1,234,567", 1234567.0},
+      {"-12,345.678", -12345.678},
+      {".5", 0.5},
+      {"5.", 5.0},
+      {"2.5E+2", 250.0},
+      {"1,000e3", 1e6},
       // Refused: decimal comma, bad groups, stray text, no digits, non-finite, overflow.
-      {"1,5", std::nullopt},   {"1234,567", std::nullopt}, {"1,23,456", std::nullopt}, {",123", std::nullopt},
-      {"1,2345", std::nullopt}, {"1,234,", std::nullopt}, {"1.234,5", std::nullopt}, {"12abc", std::nullopt},
-      {"", std::nullopt},      {"  ", std::nullopt},     {"-", std::nullopt},       {".", std::nullopt},
-      {"1e", std::nullopt},    {"nan", std::nullopt},    {"inf", std::nullopt},     {"1e999", std::nullopt},
-      {"0x10", std::nullopt},  {"1 000", std::nullopt},  {"--1", std::nullopt},
+      {"1,5", std::nullopt},
+      {"1234,567", std::nullopt},
+      {"1,23,456", std::nullopt},
+      {",123", std::nullopt},
+      {"1,2345", std::nullopt},
+      {"1,234,", std::nullopt},
+      {"1.234,5", std::nullopt},
+      {"12abc", std::nullopt},
+      {"", std::nullopt},
+      {"  ", std::nullopt},
+      {"-", std::nullopt},
+      {".", std::nullopt},
+      {"1e", std::nullopt},
+      {"nan", std::nullopt},
+      {"inf", std::nullopt},
+      {"1e999", std::nullopt},
+      {"0x10", std::nullopt},
+      {"1 000", std::nullopt},
+      {"--1", std::nullopt},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string("\"") + c.text + "\"");
@@ -33,10 +55,19 @@ TEST(NumberFormat, ParseFloatCases) {
 
 TEST(NumberFormat, ParseIntegerCases) {
   const std::pair<const char*, std::optional<long long>> cases[] = {
-      {"12", 12},          {"-3", -3},          {" 1,000 ", 1000},     {"+7", 7},
-      {"12.0", 12},        {"1e3", 1000},       {"9223372036854775807", 9223372036854775807LL},
-      {"12.5", std::nullopt}, {"1,5", std::nullopt}, {"abc", std::nullopt}, {"", std::nullopt},
-      {"9223372036854775808", std::nullopt}, {"1e19", std::nullopt},
+      {"12", 12},
+      {"-3", -3},
+      {" 1,000 ", 1000},
+      {"+7", 7},
+      {"12.0", 12},
+      {"1e3", 1000},
+      {"9223372036854775807", 9223372036854775807LL},
+      {"12.5", std::nullopt},
+      {"1,5", std::nullopt},
+      {"abc", std::nullopt},
+      {"", std::nullopt},
+      {"9223372036854775808", std::nullopt},
+      {"1e19", std::nullopt},
   };
   for (const auto& [text, value] : cases) {
     SCOPED_TRACE(text);

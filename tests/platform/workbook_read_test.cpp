@@ -41,18 +41,25 @@ const char* kRel = "http://schemas.openxmlformats.org/officeDocument/2006/relati
 /// The smallest workbook: one sheet "S" whose sheetData is `rows`.
 Parts Minimal(const std::string& rows) {
   Parts p;
-  p["[Content_Types].xml"] = "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>";
-  p["_rels/.rels"] = std::string("<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">") +
-                     "<Relationship Id=\"rId1\" Type=\"" + kRel + "/officeDocument\" Target=\"xl/workbook.xml\"/>" +
-                     "</Relationships>";
-  p["xl/workbook.xml"] = std::string("<workbook xmlns=\"") + kMain + "\" xmlns:r=\"" + kRel +
-                         "\"><sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>";
+  p["[Content_Types].xml"] =
+      "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>";
+  p["_rels/.rels"] =
+      std::string(
+          "<Relationships "
+          "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">") +
+      "<Relationship Id=\"rId1\" Type=\"" + kRel +
+      "/officeDocument\" Target=\"xl/workbook.xml\"/>" + "</Relationships>";
+  p["xl/workbook.xml"] =
+      std::string("<workbook xmlns=\"") + kMain + "\" xmlns:r=\"" + kRel +
+      "\"><sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>";
   p["xl/_rels/workbook.xml.rels"] =
-      std::string("<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">") +
-      "<Relationship Id=\"rId1\" Type=\"" + kRel + "/worksheet\" Target=\"worksheets/sheet1.xml\"/>" +
-      "</Relationships>";
-  p["xl/worksheets/sheet1.xml"] =
-      std::string("<worksheet xmlns=\"") + kMain + "\"><sheetData>" + rows + "</sheetData></worksheet>";
+      std::string(
+          "<Relationships "
+          "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">") +
+      "<Relationship Id=\"rId1\" Type=\"" + kRel +
+      "/worksheet\" Target=\"worksheets/sheet1.xml\"/>" + "</Relationships>";
+  p["xl/worksheets/sheet1.xml"] = std::string("<worksheet xmlns=\"") + kMain + "\"><sheetData>" +
+                                  rows + "</sheetData></worksheet>";
   return p;
 }
 
@@ -81,7 +88,7 @@ TEST(WorkbookRead, OpenpyxlFixture) {
   EXPECT_EQ(s.Find(3, 4)->format, CellFormat::Date);
   EXPECT_EQ(s.AsFloat(3, 4), 45352.0);
   EXPECT_EQ(s.Find(4, 4)->format, CellFormat::Default);  // "0.00%" is no date
-  EXPECT_EQ(s.AsFloat(1, 5), 1234.5);                     // text in the program's number format
+  EXPECT_EQ(s.AsFloat(1, 5), 1234.5);                    // text in the program's number format
   EXPECT_EQ(s.AsText(25, 39), "far away");
   EXPECT_EQ(s.Find(0, 20), nullptr);  // the gap
   // Row 41: inline string, formula with cached value, formula text, error, rich text.
@@ -110,19 +117,26 @@ TEST(WorkbookRead, OtherProducersWays) {
     SCOPED_TRACE("prefixed elements, no package relationships, 1904 dates, ISO date cell");
     Parts p = Minimal("");
     p.erase("_rels/.rels");
-    p["xl/workbook.xml"] = std::string("<x:workbook xmlns:x=\"") + kMain + "\" xmlns:rr=\"" + kRel +
-                           "\"><x:workbookPr date1904=\"1\"/><x:sheets><x:sheet name=\"P\" sheetId=\"1\" "
-                           "rr:id=\"rId1\"/></x:sheets></x:workbook>";
+    p["xl/workbook.xml"] =
+        std::string("<x:workbook xmlns:x=\"") + kMain + "\" xmlns:rr=\"" + kRel +
+        "\"><x:workbookPr date1904=\"1\"/><x:sheets><x:sheet name=\"P\" sheetId=\"1\" "
+        "rr:id=\"rId1\"/></x:sheets></x:workbook>";
     p["xl/_rels/workbook.xml.rels"] =
-        std::string("<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">") +
-        "<Relationship Id=\"rId1\" Type=\"" + kRel + "/worksheet\" Target=\"./sub/../worksheets/sheet1.xml\"/>" +
-        "<Relationship Id=\"rId2\" Type=\"" + kRel + "/styles\" Target=\"/xl/styles.xml\"/></Relationships>";
-    p["xl/styles.xml"] = std::string("<styleSheet xmlns=\"") + kMain +
-                         "\"><cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/></cellXfs></styleSheet>";
-    p["xl/worksheets/sheet1.xml"] = std::string("<x:worksheet xmlns:x=\"") + kMain +
-                                    "\"><x:sheetData><x:row r=\"3\"><x:c r=\"B3\" s=\"1\"><x:v>0</x:v></x:c>"
-                                    "<x:c r=\"C3\" t=\"d\"><x:v>2024-03-01T12:00:00</x:v></x:c>"
-                                    "<x:c r=\"D3\" s=\"1\"/></x:row></x:sheetData></x:worksheet>";
+        std::string(
+            "<Relationships "
+            "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">") +
+        "<Relationship Id=\"rId1\" Type=\"" + kRel +
+        "/worksheet\" Target=\"./sub/../worksheets/sheet1.xml\"/>" +
+        "<Relationship Id=\"rId2\" Type=\"" + kRel +
+        "/styles\" Target=\"/xl/styles.xml\"/></Relationships>";
+    p["xl/styles.xml"] =
+        std::string("<styleSheet xmlns=\"") + kMain +
+        "\"><cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/></cellXfs></styleSheet>";
+    p["xl/worksheets/sheet1.xml"] =
+        std::string("<x:worksheet xmlns:x=\"") + kMain +
+        "\"><x:sheetData><x:row r=\"3\"><x:c r=\"B3\" s=\"1\"><x:v>0</x:v></x:c>"
+        "<x:c r=\"C3\" t=\"d\"><x:v>2024-03-01T12:00:00</x:v></x:c>"
+        "<x:c r=\"D3\" s=\"1\"/></x:row></x:sheetData></x:worksheet>";
     Workbook wb = Workbook::FromBytes(MakeZip(p));
     ASSERT_EQ(wb.SheetCount(), 1);
     EXPECT_EQ(wb.At(0).Name(), "P");
@@ -156,34 +170,46 @@ std::string Replacing(const std::string& part, const std::string& text) {
 TEST(WorkbookRead, BrokenInputsGiveAClearError) {
   const std::string good = WithSheet("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>");
   const std::vector<BrokenCase> cases = {
-      {"not a zip", [] { return std::string("this is plain text, not a workbook"); }, "not an .xlsx"},
+      {"not a zip", [] { return std::string("this is plain text, not a workbook"); },
+       "not an .xlsx"},
       {"empty", [] { return std::string(); }, "case"},
       {"truncated", [&] { return good.substr(0, good.size() / 2); }, "case"},
       {"truncated end of directory", [&] { return good.substr(0, good.size() - 5); }, "case"},
-      {"missing workbook.xml", [] { return Without("xl/workbook.xml"); }, "xl/workbook.xml: part missing"},
-      {"broken workbook XML", [] { return Replacing("xl/workbook.xml", "<workbook><sheets>"); }, "broken XML"},
-      {"not a workbook", [] { return Replacing("xl/workbook.xml", "<other/>"); }, "no <workbook>"},
-      {"sheet part missing", [] { return Without("xl/worksheets/sheet1.xml"); }, "sheet1.xml: part missing"},
-      {"sheet relationship missing", [] { return Without("xl/_rels/workbook.xml.rels"); }, "relationship"},
-      {"broken sheet XML", [] { return Replacing("xl/worksheets/sheet1.xml", "<worksheet><sheetData><row>"); },
+      {"missing workbook.xml", [] { return Without("xl/workbook.xml"); },
+       "xl/workbook.xml: part missing"},
+      {"broken workbook XML", [] { return Replacing("xl/workbook.xml", "<workbook><sheets>"); },
        "broken XML"},
-      {"huge cell reference", [] { return WithSheet("<row><c r=\"A99999999999\"><v>1</v></c></row>"); },
+      {"not a workbook", [] { return Replacing("xl/workbook.xml", "<other/>"); }, "no <workbook>"},
+      {"sheet part missing", [] { return Without("xl/worksheets/sheet1.xml"); },
+       "sheet1.xml: part missing"},
+      {"sheet relationship missing", [] { return Without("xl/_rels/workbook.xml.rels"); },
+       "relationship"},
+      {"broken sheet XML",
+       [] { return Replacing("xl/worksheets/sheet1.xml", "<worksheet><sheetData><row>"); },
+       "broken XML"},
+      {"huge cell reference",
+       [] { return WithSheet("<row><c r=\"A99999999999\"><v>1</v></c></row>"); },
        "bad cell reference"},
       {"column beyond XFD", [] { return WithSheet("<row><c r=\"XFE1\"><v>1</v></c></row>"); },
        "bad cell reference"},
-      {"row zero", [] { return WithSheet("<row><c r=\"A0\"><v>1</v></c></row>"); }, "bad cell reference"},
-      {"digits first", [] { return WithSheet("<row><c r=\"1A\"><v>1</v></c></row>"); }, "bad cell reference"},
+      {"row zero", [] { return WithSheet("<row><c r=\"A0\"><v>1</v></c></row>"); },
+       "bad cell reference"},
+      {"digits first", [] { return WithSheet("<row><c r=\"1A\"><v>1</v></c></row>"); },
+       "bad cell reference"},
       {"absolute reference", [] { return WithSheet("<row><c r=\"$A$1\"><v>1</v></c></row>"); },
        "bad cell reference"},
       {"huge row number", [] { return WithSheet("<row r=\"4294967297\"><c><v>1</v></c></row>"); },
        "bad row number"},
-      {"too many columns", [] { return WithSheet("<row><c r=\"XFD1\"><v>1</v></c><c><v>2</v></c></row>"); },
-       "columns"},
-      {"shared string beyond the table", [] { return WithSheet("<row><c r=\"A1\" t=\"s\"><v>3</v></c></row>"); },
-       "shared string"},
-      {"bad number", [] { return WithSheet("<row><c r=\"A1\"><v>1.2.3</v></c></row>"); }, "bad number"},
-      {"bad boolean", [] { return WithSheet("<row><c r=\"A1\" t=\"b\"><v>maybe</v></c></row>"); }, "boolean"},
-      {"unknown cell type", [] { return WithSheet("<row><c r=\"A1\" t=\"zz\"><v>1</v></c></row>"); }, "type"},
+      {"too many columns",
+       [] { return WithSheet("<row><c r=\"XFD1\"><v>1</v></c><c><v>2</v></c></row>"); }, "columns"},
+      {"shared string beyond the table",
+       [] { return WithSheet("<row><c r=\"A1\" t=\"s\"><v>3</v></c></row>"); }, "shared string"},
+      {"bad number", [] { return WithSheet("<row><c r=\"A1\"><v>1.2.3</v></c></row>"); },
+       "bad number"},
+      {"bad boolean", [] { return WithSheet("<row><c r=\"A1\" t=\"b\"><v>maybe</v></c></row>"); },
+       "boolean"},
+      {"unknown cell type",
+       [] { return WithSheet("<row><c r=\"A1\" t=\"zz\"><v>1</v></c></row>"); }, "type"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -200,10 +226,11 @@ TEST(WorkbookRead, BrokenInputsGiveAClearError) {
 
 TEST(WorkbookRead, AbsurdDimensionIsIgnored) {
   Parts p = Minimal("<row r=\"2\"><c r=\"C2\"><v>7</v></c></row>");
-  p["xl/worksheets/sheet1.xml"] = std::string("<worksheet xmlns=\"") + kMain +
-                                  "\"><dimension ref=\"A1:XFD1048576\"/><cols><col min=\"1\" max=\"4294967295\" "
-                                  "width=\"1e308\"/></cols><sheetData><row r=\"2\"><c r=\"C2\"><v>7</v></c></row>"
-                                  "</sheetData></worksheet>";
+  p["xl/worksheets/sheet1.xml"] =
+      std::string("<worksheet xmlns=\"") + kMain +
+      "\"><dimension ref=\"A1:XFD1048576\"/><cols><col min=\"1\" max=\"4294967295\" "
+      "width=\"1e308\"/></cols><sheetData><row r=\"2\"><c r=\"C2\"><v>7</v></c></row>"
+      "</sheetData></worksheet>";
   Workbook wb = Workbook::FromBytes(MakeZip(p));
   EXPECT_EQ(wb.At(0).LastRow(), 1);
   EXPECT_EQ(wb.At(0).LastCol(), 2);
@@ -212,7 +239,9 @@ TEST(WorkbookRead, AbsurdDimensionIsIgnored) {
 
 TEST(WorkbookRead, LimitsStopZipBombsAndHugeBooks) {
   // 16 MiB of one repeated row deflates to well under a megabyte.
-  std::string row = "<row><c t=\"inlineStr\"><is><t>xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx</t></is></c></row>";
+  std::string row =
+      "<row><c "
+      "t=\"inlineStr\"><is><t>xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx</t></is></c></row>";
   std::string rows;
   rows.reserve(16u << 20);
   while (rows.size() < (16u << 20)) rows += row;
@@ -227,7 +256,8 @@ TEST(WorkbookRead, LimitsStopZipBombsAndHugeBooks) {
     Workbook::FromBytes(bomb, "bomb", small);
     ADD_FAILURE() << "no error";
   } catch (const WorkbookError& e) {
-    EXPECT_NE(std::string(e.what()).find("bomb: xl/worksheets/sheet1.xml: uncompressed size"), std::string::npos)
+    EXPECT_NE(std::string(e.what()).find("bomb: xl/worksheets/sheet1.xml: uncompressed size"),
+              std::string::npos)
         << e.what();
   }
 
@@ -238,8 +268,11 @@ TEST(WorkbookRead, LimitsStopZipBombsAndHugeBooks) {
     for (std::size_t at = liar.find(sig); at != std::string::npos; at = liar.find(sig, at + 4)) {
       std::size_t name_len_at = sig[2] == 1 ? 28 : 26;
       std::size_t name_at = sig[2] == 1 ? 46 : 30;
-      auto len = static_cast<unsigned char>(liar[at + name_len_at]) | static_cast<unsigned char>(liar[at + name_len_at + 1]) << 8;
-      if (liar.compare(at + name_at, static_cast<std::size_t>(len), "xl/worksheets/sheet1.xml") != 0) continue;
+      auto len = static_cast<unsigned char>(liar[at + name_len_at]) |
+                 static_cast<unsigned char>(liar[at + name_len_at + 1]) << 8;
+      if (liar.compare(at + name_at, static_cast<std::size_t>(len), "xl/worksheets/sheet1.xml") !=
+          0)
+        continue;
       liar.replace(at + offset_of_size, 4, std::string("\x64\0\0\0", 4));
     }
   }
@@ -247,9 +280,11 @@ TEST(WorkbookRead, LimitsStopZipBombsAndHugeBooks) {
 
   WorkbookLimits few_cells;
   few_cells.max_cells = 3;
-  EXPECT_THROW(Workbook::FromBytes(WithSheet("<row><c><v>1</v></c><c><v>1</v></c><c><v>1</v></c><c><v>1</v></c></row>"),
-                                   "cells", few_cells),
-               WorkbookError);
+  EXPECT_THROW(
+      Workbook::FromBytes(
+          WithSheet("<row><c><v>1</v></c><c><v>1</v></c><c><v>1</v></c><c><v>1</v></c></row>"),
+          "cells", few_cells),
+      WorkbookError);
   WorkbookLimits few_sheets;
   few_sheets.max_sheets = 0;
   EXPECT_THROW(Workbook::FromBytes(WithSheet(""), "sheets", few_sheets), WorkbookError);
