@@ -66,6 +66,7 @@ const char* FaceName(int side) {
 // Array creation
 
 void TTemperatureFile::VytvorPole(const TFieldSetup& setup) {
+  std::lock_guard field_lock(field_mutex_);
   {
     std::lock_guard lock(report_mutex_);
     reported_.clear();
@@ -220,14 +221,15 @@ void TTemperatureFile::VytvorPole(const TFieldSetup& setup) {
     }
   }
 
-  MoveBLOB();
-  Publish();
+  MoveBLOBUnlocked();
+  PublishUnlocked();
 }
 
 // ------------------------------------------------------------------------------------------------
 // Analysis
 
 void TTemperatureFile::Analyza(const TFieldInputs& in) {
+  std::lock_guard field_lock(field_mutex_);
   tminimal_ = in.Tminimal;
   G_CastingSpeed = in.CastSpeed;
   if (nw < 1 || nh < 1 || nz < 1) return;
@@ -288,6 +290,7 @@ void TTemperatureFile::Shells(int slice, double& sr, double& lr, double& side) c
 }
 
 void TTemperatureFile::NajdiIzoCary(const TFieldInputs& in) {
+  std::lock_guard field_lock(field_mutex_);
   tminimal_ = in.Tminimal;
   if (nw < 1 || nh < 1 || nz < 1) return;
   const TArray3D& T = Temperature3D;
@@ -545,6 +548,11 @@ void TTemperatureFile::NajdiIzoCary(const TFieldInputs& in) {
 // Buffers and the published snapshot
 
 void TTemperatureFile::MoveBLOB() {
+  std::lock_guard field_lock(field_mutex_);
+  MoveBLOBUnlocked();
+}
+
+void TTemperatureFile::MoveBLOBUnlocked() {
   const std::size_t n = static_cast<std::size_t>(nw) * nh * nz;
   auto temperature = std::make_shared<std::vector<double>>(n);
   EntalphiBLOB.resize(n);
@@ -561,12 +569,18 @@ void TTemperatureFile::MoveBLOB() {
 }
 
 void TTemperatureFile::InitEnt(double iEnt) {
+  std::lock_guard field_lock(field_mutex_);
   for (int i = 0; i < nw; ++i) {
     for (int j = 0; j < nh; ++j) std::fill_n(FEnt.Line(i, j), nz, iEnt);
   }
 }
 
 void TTemperatureFile::Publish() {
+  std::lock_guard field_lock(field_mutex_);
+  PublishUnlocked();
+}
+
+void TTemperatureFile::PublishUnlocked() {
   auto snapshot = std::make_shared<TFieldSnapshot>();
   static_cast<TFieldResults&>(*snapshot) = static_cast<const TFieldResults&>(*this);
   snapshot->Temperature = TemperatureBLOB;
@@ -636,6 +650,7 @@ void TTemperatureFile::SetEntalpie(int ix1, int ix2, int ix3, double hodnota) {
 
 bool TTemperatureFile::StoreSolverField(const std::vector<double>& temperature,
                                         const std::vector<double>& enthalpy) {
+  std::lock_guard field_lock(field_mutex_);
   const std::size_t n = static_cast<std::size_t>(nw) * nh * nz;
   if (n == 0 || temperature.size() != n || enthalpy.size() != n) return false;
   // Slices in small blocks, so that the strided writes of one block stay in cache.
@@ -659,21 +674,27 @@ bool TTemperatureFile::StoreSolverField(const std::vector<double>& temperature,
 }
 
 double TTemperatureFile::GetMeasurePyrometerTemperature(int ix) const {
+  std::lock_guard field_lock(field_mutex_);
   return MeasurePyrometerTemperature[PyrometerSlot(ix)];
 }
 void TTemperatureFile::SetMeasurePyrometerTemperature(int ix, double value) {
+  std::lock_guard field_lock(field_mutex_);
   MeasurePyrometerTemperature[PyrometerSlot(ix)] = value;
 }
 double TTemperatureFile::GetCalculatePyrometerTemperature(int ix) const {
+  std::lock_guard field_lock(field_mutex_);
   return CalculatePyrometerTemperature[PyrometerSlot(ix)];
 }
 void TTemperatureFile::SetCalculatePyrometerTemperature(int ix, double value) {
+  std::lock_guard field_lock(field_mutex_);
   CalculatePyrometerTemperature[PyrometerSlot(ix)] = value;
 }
 double TTemperatureFile::GetErrorPyrometerTemperature(int ix) const {
+  std::lock_guard field_lock(field_mutex_);
   return ErrorPyrometerTemperature[PyrometerSlot(ix)];
 }
 void TTemperatureFile::SetErrorPyrometerTemperature(int ix, double value) {
+  std::lock_guard field_lock(field_mutex_);
   ErrorPyrometerTemperature[PyrometerSlot(ix)] = value;
 }
 

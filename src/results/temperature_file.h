@@ -253,7 +253,8 @@ class TTemperatureFile : public TFieldResults {
   /// The last published state (never null after VytvorPole; an empty state before).
   std::shared_ptr<const TFieldSnapshot> Snapshot() const;
 
-  // --- Surface lookups (the boundary assembly and the mould, on the auxiliary thread) ---
+  // --- Surface lookups (the boundary assembly and the mould, inside the auxiliary pass or
+  // before a run; they take no lock) ---
   /// Fallback surface temperature 1300 − (500 / Length)·z, Length of the mesh.
   double Tsurface(double z) const;
   /// Mean surface temperature between two neighbouring surface nodes at slice ix2; Tsurface(ix2)
@@ -309,7 +310,14 @@ class TTemperatureFile : public TFieldResults {
   void Shells(int slice, double& sr, double& lr, double& side) const;
   double SurfaceMean(int i1, int j1, int i2, int j2, int k) const;
 
+  void MoveBLOBUnlocked();
+  void PublishUnlocked();
+
   double tminimal_ = 600;  ///< °C, from the last set-up or analysis
+  /// Held by every operation that reallocates, writes or reads the live arrays as a whole
+  /// (creation, the solver's output, the analysis, the buffers, the publication), so that a
+  /// re-creation on another thread can never pull the arrays from under one of them.
+  mutable std::mutex field_mutex_;
   mutable std::mutex report_mutex_;
   mutable std::set<std::string> reported_;
   mutable std::mutex snapshot_mutex_;

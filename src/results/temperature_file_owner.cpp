@@ -159,13 +159,16 @@ void TTemperatureFile::ZoneFlows(double cast_speed) {
   const TSecondaryCooling* cooling = FOwner ? FOwner->VoSecondaryCooling.get() : nullptr;
   if (!cooling || !FOwner->VoCaster) return;
   const int zones = std::min(FOwner->VoCaster->NumberOfCircuts, kFieldZones);
+  TZoneDoubles flows = G_Flow;
   for (int l = 0; l < zones; ++l) {
     try {
-      if (TCoolingZone* zone = cooling->GetZone(l)) G_Flow[l] = zone->SetFlowDleKrivky(cast_speed);
+      if (TCoolingZone* zone = cooling->GetZone(l)) flows[l] = zone->SetFlowDleKrivky(cast_speed);
     } catch (const std::exception&) {
       ReportMessage(kKindError, 421, "Exception of calculation of secondary cooling flow");
     }
   }
+  std::lock_guard field_lock(field_mutex_);
+  G_Flow = flows;
 }
 
 int TTemperatureFile::PyrometerSlot(int ix) const {

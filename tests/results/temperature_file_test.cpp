@@ -464,6 +464,37 @@ TEST(FieldSnapshot, ReadersKeepAConsistentStateWhileTheWriterPublishes) {
   EXPECT_DOUBLE_EQ(field.Snapshot()->T(1, 2, 3), 200);
 }
 
+TEST(FieldSnapshot, RecreationOnAnotherThreadNeverPullsTheArraysAway) {
+  // A view may make the arrays again while a run goes on; the solver's output and the pass then
+  // see either the old mesh or the new one, never a half-made one.
+  MessageRecorder messages;
+  TTemperatureFile field;
+  TFieldSetup small = SmallSetup();
+  TFieldSetup large = SmallSetup();
+  large.nw = 6, large.nh = 21, large.nz = 301;
+  field.VytvorPole(small);
+  const std::vector<double> t(kNw * kNh * kNz, 1450.0), e(kNw * kNh * kNz, 8e9);
+  std::atomic<bool> stop{false};
+  std::thread remaker([&] {
+    for (int n = 0; !stop; ++n) field.VytvorPole(n % 2 ? small : large);
+  });
+  int stored = 0;
+  for (int pass = 0; pass < 300; ++pass) {
+    stored += field.StoreSolverField(t, e);
+    field.Analyza(SmallInputs());
+    field.NajdiIzoCary(SmallInputs());
+    field.MoveBLOB();
+    field.Publish();
+    const auto s = field.Snapshot();
+    if (s->HasField()) {
+      EXPECT_GE(s->T(kNw - 1, kNh - 1, kNz - 1), 0.0);
+    }
+  }
+  stop = true;
+  remaker.join();
+  EXPECT_GE(stored, 0);
+}
+
 TEST(FieldEdges, MeshWithoutNodesIsRefused) {
   MessageRecorder messages;
   TTemperatureFile field;
