@@ -102,7 +102,7 @@ void TLogger::Start(const LogOptions& options) {
 void TLogger::Stop() {
   std::lock_guard lock(mutex_);
   if (!logger_) return;
-  logger_->flush();
+  FlushLocked();
   spdlog::drop("tavora");
   logger_.reset();
 }
@@ -116,12 +116,16 @@ void TLogger::Log(const std::vector<std::string>& lines) {
 
 void TLogger::Flush() {
   std::lock_guard lock(mutex_);
+  FlushLocked();
+}
+
+void TLogger::FlushLocked() {
   if (!logger_) return;
   // The asynchronous flush only queues a request: wait until the writer thread has drained
   // the queue, then flush the file ourselves so the lines are on disk when we return.
   logger_->flush();
   if (auto pool = spdlog::thread_pool()) {
-    for (int i = 0; i < 2000 && pool->queue_size() > 0; ++i)
+    for (int i = 0; i < 4000 && pool->queue_size() > 0; ++i)
       std::this_thread::sleep_for(std::chrono::microseconds(500));
   }
   for (const auto& sink : logger_->sinks()) sink->flush();

@@ -56,6 +56,7 @@ class TLogger {
 
  private:
   TLogger() = default;
+  void FlushLocked();
 
   AppInfo app_;
   std::mutex mutex_;

@@ -68,21 +68,45 @@ bool TCronPlan::Matches(const std::tm& tm) const {
 }
 
 std::optional<std::time_t> TCronPlan::Next(std::time_t after) const {
-  // Second by second inside a matching minute, minute by minute otherwise: cheap enough for
-  // plans that fire at least once a year.
+  // Skip whole years, months, days, hours and minutes that cannot match, then seconds.
+  auto ok = [&](int field, int value) {
+    const int offset = value - kRanges[field].low;
+    const auto& a = allowed_[static_cast<size_t>(field)];
+    return offset >= 0 && offset < static_cast<int>(a.size()) && a[static_cast<size_t>(offset)];
+  };
   std::time_t t = after + 1;
   const std::time_t limit = after + 5L * 366 * 24 * 3600;
   while (t <= limit) {
     std::tm tm{};
     localtime_r(&t, &tm);
-    if (Matches(tm)) return t;
-    std::tm minute_tm = tm;
-    bool minute_possible = false;
-    for (int s = tm.tm_sec; s < 60 && !minute_possible; ++s) {
-      minute_tm.tm_sec = s;
-      minute_possible = Matches(minute_tm);
+    std::tm next = tm;
+    next.tm_isdst = -1;
+    if (!ok(6, tm.tm_year + 1900)) {
+      next = std::tm{};
+      next.tm_year = tm.tm_year + 1;
+      next.tm_mday = 1;
+    } else if (!ok(4, tm.tm_mon + 1)) {
+      next = std::tm{};
+      next.tm_year = tm.tm_year;
+      next.tm_mon = tm.tm_mon + 1;
+      next.tm_mday = 1;
+    } else if (!ok(3, tm.tm_mday) || !ok(5, tm.tm_wday)) {
+      next.tm_mday += 1;
+      next.tm_hour = next.tm_min = next.tm_sec = 0;
+    } else if (!ok(2, tm.tm_hour)) {
+      next.tm_hour += 1;
+      next.tm_min = next.tm_sec = 0;
+    } else if (!ok(1, tm.tm_min)) {
+      next.tm_min += 1;
+      next.tm_sec = 0;
+    } else if (!ok(0, tm.tm_sec)) {
+      next.tm_sec += 1;
+    } else {
+      return t;
     }
-    t += minute_possible ? 1 : 60 - tm.tm_sec;
+    next.tm_isdst = -1;
+    const std::time_t n = std::mktime(&next);
+    t = n > t ? n : t + 1;
   }
   return std::nullopt;
 }

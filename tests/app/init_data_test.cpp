@@ -88,6 +88,7 @@ TEST(InitData, GetDirectoryFollowsProjectdir) {
   EXPECT_TRUE(rec.Has(351, "W"));
 
   setenv("projectdir", (dir / "project").c_str(), 1);
+  ResetReporter();  // the same text would be dropped as a repeat
   TInitData::GetDirectory();
   EXPECT_EQ(LogDirectory, TempDirectory);
   EXPECT_TRUE(rec.Has(352, "W"));
