@@ -8,6 +8,10 @@
 // the auxiliary pass analyses them and, at its end, publishes the derived results together with
 // a copy of the temperature field as one immutable snapshot. Views and servers read only
 // Snapshot(): never the live arrays, never the members below while a run is going.
+//
+// One output, in order: the solver's StoreSolverField (or SetEntalpie and Temperature3D); then the
+// auxiliary pass: TeplotniRozdil, Analyza, the boundary rebuild (GetTSR …), NajdiIzoCary,
+// MoveBLOB, the state file from EntalphiBLOB, the channels, NumberCalculation + 1, Publish.
 #pragma once
 
 #include <array>
