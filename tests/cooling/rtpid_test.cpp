@@ -39,16 +39,13 @@ TEST(RTPIDTest, IntegralUsesThePreviousErrorsAndStopsWhileClamped) {
 }
 
 TEST(RTPIDTest, SmoothedDerivative) {
-  // Kd = 6 / 1: d = (3·(e1 − e2) + e − e3) / 6, so the output is 3·(e1 − e2) + e − e3.
+  // Kp = 1, Kd = 1·1/1: u = e + (3·(e1 − e2) + e − e3) / 6 with a constant error of 6.
   TRTPID pid;
-  pid.RTSetPIDParameters(0, 0, 0, 1e-300, 0, 6e300, -1e9, 1e9, 1e9, 1, 0);
-  pid.kp = 0;
-  pid.ki = 0;
-  pid.kd = 1;
-  EXPECT_DOUBLE_EQ(pid.RTCalcPID(0, 6), 1);  // e = 6: (0 + 6 − 0) / 6
-  EXPECT_DOUBLE_EQ(pid.RTCalcPID(0, 6), 4);  // e1 = 6: (18 + 6) / 6
-  EXPECT_DOUBLE_EQ(pid.RTCalcPID(0, 6), 1);  // e1 = e2 = 6: (0 + 6 − 0) / 6
-  EXPECT_DOUBLE_EQ(pid.RTCalcPID(0, 6), 0);  // e3 = 6: (0 + 6 − 6) / 6
+  pid.RTSetPIDParameters(0, 0, 0, 1, 0, 1, -1e9, 1e9, 1e9, 1, 0);
+  EXPECT_DOUBLE_EQ(pid.RTCalcPID(0, 6), 6 + 1);  // (0 + 6 − 0) / 6
+  EXPECT_DOUBLE_EQ(pid.RTCalcPID(0, 6), 6 + 4);  // e1 = 6: (18 + 6) / 6
+  EXPECT_DOUBLE_EQ(pid.RTCalcPID(0, 6), 6 + 1);  // e1 = e2 = 6
+  EXPECT_DOUBLE_EQ(pid.RTCalcPID(0, 6), 6 + 0);  // e3 = 6 as well
 }
 
 TEST(RTPIDTest, RateClampLimitsTheChangePerSample) {
