@@ -2,6 +2,7 @@
 // parameters. Objects reach their siblings through their FOwner back-pointer to it.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -59,7 +60,7 @@ class TInitData {
   int GlobalStrand = 1;
   int GlobalThickness = 200;  ///< mm
   int GlobalWidth = 0;        ///< mm
-  int GlobalCounterModel = 0; ///< solver steps, back to 0 above 1 000 000
+  std::atomic<int> GlobalCounterModel{0};  ///< solver steps, back to 0 above 1 000 000 (read by servers)
 
   // Owned model objects (created by CreateObjets, freed by DoneObjets).
   // --- model objects: each subsystem adds its own member here ---

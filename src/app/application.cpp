@@ -1,0 +1,33 @@
+#include "app/application.h"
+
+#include <filesystem>
+
+#include "app/dm_global.h"
+#include "app/init_data.h"
+#include "app/report_message.h"
+#include "app/setting.h"
+#include "platform/logger.h"
+
+namespace tavora {
+
+TApplication::TApplication(const std::vector<std::string>& args) {
+  AppInfo info;
+  info.version = TAVORA_VERSION;
+  std::error_code ec;
+  info.path = std::filesystem::read_symlink("/proc/self/exe", ec).string();
+  for (const auto& a : args) info.params += (info.params.empty() ? "" : " ") + a;
+  TLogger::Instance().SetAppInfo(info);
+
+  Setting = std::make_unique<ToSetting>();
+  try {
+    Setting->GetFileAndDirectory();
+  } catch (const std::exception& e) {
+    // A broken settings workbook must not stop the program: the defaults stay in force.
+    ReportMessage(kKindError, 206, std::string("Settings workbook not read: ") + e.what());
+  }
+  DMglobal = std::make_unique<TDMglobal>();
+}
+
+TApplication::~TApplication() { DMglobal.reset(); }
+
+}  // namespace tavora

@@ -1,0 +1,20 @@
+// The application's start-up and shut-down around every command: settings first, then the run
+// control with the model container; on the way out the run control shuts the model down in order.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace tavora {
+
+class TApplication {
+ public:
+  /// Settings, log and model start-up in the working folder. `args` are the program's
+  /// parameters (for the log banner).
+  explicit TApplication(const std::vector<std::string>& args);
+  ~TApplication();  // orderly shut-down
+  TApplication(const TApplication&) = delete;
+  TApplication& operator=(const TApplication&) = delete;
+};
+
+}  // namespace tavora
