@@ -4,6 +4,7 @@
 
 #include "app/init_data.h"
 #include "caster/caster.h"
+#include "cooling/nozzle.h"
 #include "platform/workbook.h"
 #include "test_support.h"
 
@@ -182,6 +183,22 @@ TEST(RollersTest, MissingSheetLeavesRollersAlone) {
   rollers.SetFromXLS(wb, -1);
   rollers.SetFromXLS(wb, 3);
   EXPECT_EQ(rollers.GeTRoller(0, TSideType::SmallR)->Z, 5);
+}
+
+TEST(RollersTest, ContainerOwnsRollersAndNozzleTypes) {
+  test::ScratchDir dir;
+  LogDirectory = dir.path().string() + "/";
+  TInitData container;
+  container.CreateObjets();
+  ASSERT_TRUE(container.VoRollers);
+  ASSERT_TRUE(container.VoNozzles);
+  EXPECT_EQ(container.VoRollers->FOwner, &container);
+  EXPECT_EQ(container.VoNozzles->FOwner, &container);
+  EXPECT_EQ(container.VoNozzles->Add()->FOwner, &container);
+  container.DoneObjets();
+  EXPECT_FALSE(container.VoRollers);
+  EXPECT_FALSE(container.VoNozzles);
+  LogDirectory.clear();
 }
 
 }  // namespace
