@@ -13,6 +13,7 @@
 #include "caster/powder.h"
 #include "platform/number_format.h"
 #include "platform/workbook.h"
+#include "results/temperature_file.h"
 #include "solver/slab.h"
 
 namespace tavora {
@@ -336,6 +337,9 @@ void TMould::CalculationDistributionHeatFlow(const TMouldSurroundings& s) {
             weight += (f.D - std::abs(xpos - xc[c])) * (h - std::abs(z - (z0[r] - level))) *
                       w[r][c] / (h * f.D);
         const double flux = weight * f.mean_flux;
+        if (!std::isfinite(ts))
+          throw MouldError(std::string(f.name) + " face: no surface temperature at node " +
+                           std::to_string(i) + ", length node " + std::to_string(iz));
         if (ts - tw == 0)
           throw MouldError(std::string(f.name) + " face: surface temperature equals the water " +
                            "temperature " + FormatFloat(tw) + " °C at node " + std::to_string(i) +
@@ -597,6 +601,11 @@ TMouldSurroundings TMould::Surroundings() {
     s.dw = slab->dw;
     s.dh = slab->dh;
     s.dz = slab->dz;
+  }
+  if (const TTemperatureFile* field = FOwner->VoTemperature.get()) {
+    s.TSR = [field](int i, int iz) { return field->GetTSR(i, iz); };
+    s.TLR = [field](int i, int iz) { return field->GetTLR(i, iz); };
+    s.TSide = [field](int i, int iz) { return field->GetTSIDE(i, iz); };
   }
   return s;
 }

@@ -11,7 +11,9 @@
 #include "caster/heat.h"
 #include "cooling/rtpid.h"
 #include "platform/number_format.h"
+#include "material/steel.h"
 #include "platform/workbook.h"
+#include "results/temperature_file.h"
 #include "solver/slab.h"
 
 namespace tavora {
@@ -80,7 +82,7 @@ TSecondaryCooling::~TSecondaryCooling() = default;
 TCoolingZone* TSecondaryCooling::Add() {
   auto zone = std::make_unique<TCoolingZone>();
   zone->FOwner = FOwner;
-  zone->IDClass = static_cast<int>(zones_.size()) + 1;
+  zone->IDClass = zone->IDzone = static_cast<int>(zones_.size()) + 1;
   zones_.push_back(std::move(zone));
   return zones_.back().get();
 }
@@ -446,6 +448,25 @@ TCoolingProcess TSecondaryCooling::Process() const {
     p.dz = slab->dz;
     p.Width = slab->Width;
     p.Height = slab->Height;
+  }
+  if (ToSteel* steel = FOwner->VoSteel.get()) p.Density900 = steel->GetVlHustota(900);
+  if (const TTemperatureFile* f = FOwner->VoTemperature.get()) {
+    const int zones = std::min(NCircle(), kFieldZones);
+    for (int j = 0; j < zones; ++j) {
+      TZoneExtent e;
+      e.HasSide = f->NuTrysek_SIDE[j] > 0;
+      e.MinSide = f->COZmin_SIDE[j];
+      e.MaxSide = f->COZmax_SIDE[j];
+      e.HasLR = f->NuTrysek_LR[j] > 0;
+      e.MinLR = f->COZmin_LR[j];
+      e.MaxLR = f->COZmax_LR[j];
+      e.HasSR = f->NuTrysek_SR[j] > 0;
+      e.MinSR = f->COZmin_SR[j];
+      e.MaxSR = f->COZmax_SR[j];
+      p.Zones.push_back(e);
+      p.TemperatureEnd.push_back(f->TemperatureEnd[j]);
+      p.Ttarget.push_back(f->LimitSurfaceTemperatureSegment[j]);
+    }
   }
   return p;
 }

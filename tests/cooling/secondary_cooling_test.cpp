@@ -476,6 +476,35 @@ TEST(SecondaryCoolingAllZones, WindowSpeedCarriesOver) {
   EXPECT_NEAR(sc.GetZone(1)->SetPointFlowTavora, q09, 1e-9);
 }
 
+TEST(SecondaryCoolingAllZones, ThroughTheContainer) {
+  test::ScratchDir dir;
+  LogDirectory = dir.path().string() + "/";
+  TInitData c;
+  c.CreateObjets();
+  ASSERT_TRUE(c.VoSecondaryCooling);
+  TSecondaryCooling& sc = *c.VoSecondaryCooling;
+  EXPECT_EQ(sc.FOwner, &c);
+  sc.InitLoop(2);
+  EXPECT_EQ(sc.GetZone(1)->FOwner, &c);
+  for (int j = 0; j < 2; ++j) {
+    SetCurve(*sc.GetZone(j), {{0.8, 192}, {1.0, 230}, {1.2, 272}, {1.4, 318}});
+    sc.GetZone(j)->SetFlow(300);
+  }
+  const TCoolingProcess p = sc.Process();
+  EXPECT_EQ(p.CastSpeed, 1.0);
+  EXPECT_GT(p.Density900, 5000);
+  ASSERT_EQ(p.Ttarget.size(), 2u);
+  EXPECT_EQ(p.Ttarget[1], 1060);
+  sc.InitParametersLoop();
+  EXPECT_EQ(sc.GetZone(0)->Ttarget, 1060);
+  sc.CalculationCooling();
+  const TCoolingZone& z = *sc.GetZone(0);
+  EXPECT_NEAR(z.SetPointFlow, 230, 1e-9);
+  const double m = p.Density900 * 1500 * 205 * 1.0 / 1e6;
+  EXPECT_DOUBLE_EQ(z.Flowperkg, 300 / m);
+  c.DoneObjets();
+}
+
 TEST(SecondaryCoolingParameters, ThirteenAndEightZones) {
   TCoolingProcess p;
   for (int i = 0; i < 20; ++i) p.Parameters[i] = 100 + i;
