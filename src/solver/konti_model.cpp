@@ -1,0 +1,945 @@
+#include "solver/konti_model.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <exception>
+#include <new>
+#include <stdexcept>
+
+#include <immintrin.h>
+
+#include "app/init_data.h"
+#include "app/report_message.h"
+#include "platform/number_format.h"
+#include "solver/step_kernel.h"
+
+namespace tavora {
+
+namespace {
+
+constexpr double kLongStepFactor = 1.5;   // every second step is 1.5 · ckk
+constexpr double kMinPerSec = 60.0;       // m/min → m/s
+constexpr double kMillimetres = 1000.0;   // m → mm
+constexpr int kCounterLimit = 1000000;    // GlobalCounterModel wraps above this
+constexpr int kProgressEvery = 10;        // the progress line at every tenth output
+constexpr int kChunksPerStep = 16;        // slice blocks a step is split into
+
+/// Heat flow, W, through the lower z-face of a node: conduction to the next slice minus the
+/// enthalpy the strand carries through it.
+inline double ZFaceFlow(const kernel::TTables& t, double cz, double T, double Tn, double c,
+                        double E) {
+  return kernel::ConductionFlow(t, cz, T, Tn) - cz * c * E;
+}
+
+/// What the sweep reads, gathered once per step.
+struct SweepArgs {
+  int n = 0, m = 0, kk = 0;
+  double* T = nullptr;
+  double* E = nullptr;
+  kernel::TTables tab;
+  const double* vx[2];
+  const double* vy[2];
+  const double* vytop[2];
+  const double* cc[2];
+  const double* czin = nullptr;
+  const double* czend = nullptr;
+  const TBoundaryMaps* maps = nullptr;
+  double dt = 0, vps = 0, c = 0, tp = 0, EPnula = 0;
+};
+
+/// Per-thread scratch rows, each a cache line apart from the other thread's.
+struct Scratch {
+  std::vector<double> rf, xfs, yf, zf, tn, en;
+  std::vector<unsigned char> need;
+  void Resize(int n) {
+    const std::size_t pad = static_cast<std::size_t>(n) + 16;
+    for (auto* v : {&rf, &xfs, &yf, &zf, &tn, &en}) v->assign(pad, 0.0);
+    need.assign(pad, 0);
+  }
+};
+
+// Row loops of the sweep with explicit AVX2 arithmetic. Each handles whole groups of four
+// nodes and returns how many it did; the caller finishes the row with the scalar kernel, which
+// rounds identically (the same IEEE operations in the same order).
+#define TAVORA_AVX2 __attribute__((target("avx2")))
+namespace avx {
+
+TAVORA_AVX2 inline __m256d Gather(const double* base, __m128i i) {
+  const __m256d all = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
+  return _mm256_mask_i32gather_pd(_mm256_setzero_pd(), base, i, all, 8);
+}
+
+TAVORA_AVX2 inline __m256d Conductivity(const kernel::TTables& t, __m256d T) {
+  const __m256d c =
+      _mm256_min_pd(_mm256_max_pd(T, _mm256_setzero_pd()), _mm256_set1_pd(kernel::kTableTop));
+  const __m128i i = _mm256_cvttpd_epi32(c);
+  const __m256d f = _mm256_sub_pd(c, _mm256_cvtepi32_pd(i));
+  return _mm256_add_pd(Gather(t.K, i),
+                       _mm256_mul_pd(f, Gather(t.dK, i)));
+}
+
+/// (v · k((a + b)/2)) · (b − a)
+TAVORA_AVX2 inline __m256d Conduction(const kernel::TTables& t, __m256d v, __m256d a, __m256d b) {
+  const __m256d k = Conductivity(t, _mm256_div_pd(_mm256_add_pd(a, b), _mm256_set1_pd(2.0)));
+  return _mm256_mul_pd(_mm256_mul_pd(v, k), _mm256_sub_pd(b, a));
+}
+
+TAVORA_AVX2 int ConductionRow(const kernel::TTables& t, const double* v, const double* a,
+                              const double* b, double* out, int cnt) {
+  int x = 0;
+  for (; x + 4 <= cnt; x += 4)
+    _mm256_storeu_pd(out + x, Conduction(t, _mm256_loadu_pd(v + x), _mm256_loadu_pd(a + x),
+                                         _mm256_loadu_pd(b + x)));
+  return x;
+}
+
+TAVORA_AVX2 int ZFaceRow(const kernel::TTables& t, const double* cz, const double* T,
+                         const double* Tn, double c, const double* E, double* out, int cnt) {
+  const __m256d vc = _mm256_set1_pd(c);
+  int x = 0;
+  for (; x + 4 <= cnt; x += 4) {
+    const __m256d v = _mm256_loadu_pd(cz + x);
+    const __m256d q = Conduction(t, v, _mm256_loadu_pd(T + x), _mm256_loadu_pd(Tn + x));
+    _mm256_storeu_pd(out + x,
+                     _mm256_sub_pd(q, _mm256_mul_pd(_mm256_mul_pd(v, vc), _mm256_loadu_pd(E + x))));
+  }
+  return x;
+}
+
+/// New enthalpy and the near inversion of a row; need[x] marks nodes for the full search.
+TAVORA_AVX2 int UpdateRow(const double* EP, const double* yf, const double* rf, const double* xfs,
+                          const double* zf, const double* pf, const double* Er, const double* Tr,
+                          const double* cc, double dt, double* en, double* tn,
+                          unsigned char* need, int cnt) {
+  const __m256d vdt = _mm256_set1_pd(dt);
+  const __m256d one = _mm256_set1_pd(1.0);
+  const __m256d top = _mm256_set1_pd(kernel::kTableTop);
+  const __m256d zero = _mm256_setzero_pd();
+  int x = 0;
+  for (; x + 4 <= cnt; x += 4) {
+    __m256d S = _mm256_sub_pd(_mm256_loadu_pd(yf + x), _mm256_loadu_pd(rf + x));
+    S = _mm256_add_pd(S, _mm256_loadu_pd(xfs + x + 1));
+    S = _mm256_sub_pd(S, _mm256_loadu_pd(xfs + x));
+    S = _mm256_add_pd(S, _mm256_loadu_pd(zf + x));
+    S = _mm256_sub_pd(S, _mm256_loadu_pd(pf + x));
+    const __m256d e = _mm256_add_pd(_mm256_loadu_pd(Er + x),
+                                    _mm256_div_pd(_mm256_mul_pd(S, vdt), _mm256_loadu_pd(cc + x)));
+    const __m256d r = _mm256_round_pd(_mm256_loadu_pd(Tr + x),
+                                      _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+    const __m256d inside =
+        _mm256_and_pd(_mm256_and_pd(_mm256_cmp_pd(r, one, _CMP_GE_OQ), _mm256_cmp_pd(r, top, _CMP_LE_OQ)),
+                      _mm256_cmp_pd(e, zero, _CMP_GT_OQ));
+    const __m128i i = _mm256_cvttpd_epi32(_mm256_blendv_pd(one, r, inside));
+    const __m256d lo = Gather(EP - 1, i);
+    const __m256d mid = Gather(EP, i);
+    const __m256d hi = Gather(EP + 1, i);
+    const __m256d down =
+        _mm256_and_pd(_mm256_cmp_pd(e, mid, _CMP_LE_OQ), _mm256_cmp_pd(lo, e, _CMP_LT_OQ));
+    const __m256d up =
+        _mm256_and_pd(_mm256_cmp_pd(e, mid, _CMP_GT_OQ), _mm256_cmp_pd(e, hi, _CMP_LE_OQ));
+    const __m256d base = _mm256_blendv_pd(_mm256_add_pd(r, one), _mm256_sub_pd(r, one), down);
+    const __m256d num = _mm256_blendv_pd(_mm256_sub_pd(e, hi), _mm256_sub_pd(e, lo), down);
+    const __m256d den = _mm256_blendv_pd(_mm256_sub_pd(hi, mid), _mm256_sub_pd(mid, lo), down);
+    const __m256d t = _mm256_add_pd(base, _mm256_div_pd(num, den));
+    const int ok = _mm256_movemask_pd(_mm256_and_pd(inside, _mm256_or_pd(down, up)));
+    _mm256_storeu_pd(en + x, e);
+    _mm256_storeu_pd(tn + x, t);
+    need[x] = !(ok & 1);
+    need[x + 1] = !(ok & 2);
+    need[x + 2] = !(ok & 4);
+    need[x + 3] = !(ok & 8);
+  }
+  return x;
+}
+
+/// The clamp at the casting temperature and the write-back of a row.
+TAVORA_AVX2 int FinishRow(const double* tn, const double* en, const double* yf, const double* zf,
+                          double tp, double EPnula, bool menisc, double* Tr, double* Er,
+                          double* rf, double* pf, int cnt) {
+  const __m256d vtp = _mm256_set1_pd(tp);
+  const __m256d ve = _mm256_set1_pd(EPnula);
+  int x = 0;
+  for (; x + 4 <= cnt; x += 4) {
+    const __m256d t = _mm256_loadu_pd(tn + x);
+    const __m256d hot = _mm256_cmp_pd(t, vtp, _CMP_GT_OQ);
+    _mm256_storeu_pd(Er + x, _mm256_blendv_pd(_mm256_loadu_pd(en + x), ve, hot));
+    _mm256_storeu_pd(Tr + x, menisc ? vtp : _mm256_blendv_pd(t, vtp, hot));
+    _mm256_storeu_pd(rf + x, _mm256_loadu_pd(yf + x));
+    _mm256_storeu_pd(pf + x, _mm256_loadu_pd(zf + x));
+  }
+  return x;
+}
+
+}  // namespace avx
+
+/// The sweep over slices z0 … z1 − 1 (0-based) as the scheme defines it: every face flow once,
+/// from old temperatures, handed to the neighbour with the opposite sign through the carried
+/// plane and row buffers. `plane` holds on entry the flux through the upper z-face of slice z0
+/// (as seen from slice z0 − 1) and on exit that below slice z1 − 1.
+template <bool kAvx2>
+__attribute__((always_inline)) inline void SweepBody(const SweepArgs& a, int z0, int z1,
+                                                     double* plane, Scratch& s) {
+  const int n = a.n, m = a.m;
+  const std::size_t nm = static_cast<std::size_t>(n) * m;
+  const kernel::TTables tab = a.tab;
+  const TBoundaryMaps& bc = *a.maps;
+  double* __restrict rf = s.rf.data();
+  double* __restrict xfs = s.xfs.data();
+  double* __restrict yf = s.yf.data();
+  double* __restrict zf = s.zf.data();
+  double* __restrict tn = s.tn.data();
+  double* __restrict en = s.en.data();
+  unsigned char* __restrict need = s.need.data();
+  const double dt = a.dt, c = a.c, vps = a.vps, tp = a.tp, EPnula = a.EPnula;
+  const double* EP = tab.EP;
+
+  for (int z = z0; z < z1; ++z) {
+    const bool last = z == a.kk - 1;
+    const int kind = (z == 0 || last) ? 0 : 1;
+    double* Tz = a.T + z * nm;
+    double* Ez = a.E + z * nm;
+    const double* Tdn = last ? nullptr : Tz + nm;
+    const double* vx = a.vx[kind];
+    const double* vyk = a.vy[kind];
+    const double* vytop = a.vytop[kind];
+    const double* cck = a.cc[kind];
+    const double tomh = bc.TOMH[z], tomd = bc.TOMD[z], tomy = bc.TOMY[z];
+    const double* qh = &bc.QTOKXH[static_cast<std::size_t>(z) * n];
+    const double* ah = &bc.ALFXH[static_cast<std::size_t>(z) * n];
+    const double* qd = &bc.QTOKXD[static_cast<std::size_t>(z) * n];
+    const double* ad = &bc.ALFXD[static_cast<std::size_t>(z) * n];
+    const double* qy = &bc.QTOKY[static_cast<std::size_t>(z) * m];
+    const double* ay = &bc.ALFY[static_cast<std::size_t>(z) * m];
+    const bool menisc = z == 0;
+
+    // The upper broad face, as the flux "towards row 0" of the first row.
+    for (int x = 0; x < n; ++x) rf[x] = -kernel::FaceFlow(vytop[x], tomh, Tz[x], qh[x], ah[x]);
+
+    for (int y = 0; y < m; ++y) {
+      double* __restrict Tr = Tz + static_cast<std::size_t>(y) * n;
+      double* __restrict Er = Ez + static_cast<std::size_t>(y) * n;
+      double* __restrict pf = plane + static_cast<std::size_t>(y) * n;
+      const double* vxr = vx + static_cast<std::size_t>(y) * n;
+      const double* vyr = vyk + static_cast<std::size_t>(y) * n;
+      const double* ccr = cck + static_cast<std::size_t>(y) * n;
+      const double* cz = (last ? a.czend : a.czin) + static_cast<std::size_t>(y) * n;
+      int x0 = 0;
+
+      // Flows from old temperatures: x faces (side face last), y faces, z faces.
+      xfs[0] = 0.0;
+      if constexpr (kAvx2) x0 = avx::ConductionRow(tab, vxr, Tr, Tr + 1, xfs + 1, n - 1);
+      for (int x = x0; x < n - 1; ++x)
+        xfs[x + 1] = kernel::ConductionFlow(tab, vxr[x], Tr[x], Tr[x + 1]);
+      xfs[n] = kernel::FaceFlow(vxr[n - 1], tomy, Tr[n - 1], qy[y], ay[y]);
+      if (y < m - 1) {
+        const double* Tnx = Tr + n;
+        x0 = 0;
+        if constexpr (kAvx2) x0 = avx::ConductionRow(tab, vyr, Tr, Tnx, yf, n);
+        for (int x = x0; x < n; ++x) yf[x] = kernel::ConductionFlow(tab, vyr[x], Tr[x], Tnx[x]);
+      } else {
+        for (int x = 0; x < n; ++x) yf[x] = kernel::FaceFlow(vyr[x], tomd, Tr[x], qd[x], ad[x]);
+      }
+      if (!last) {
+        const double* Td = Tdn + static_cast<std::size_t>(y) * n;
+        x0 = 0;
+        if constexpr (kAvx2) x0 = avx::ZFaceRow(tab, cz, Tr, Td, c, Er, zf, n);
+        for (int x = x0; x < n; ++x) zf[x] = ZFaceFlow(tab, cz[x], Tr[x], Td[x], c, Er[x]);
+      } else {
+        for (int x = 0; x < n; ++x) zf[x] = -cz[x] * vps * Er[x];
+      }
+
+      // New enthalpy and, mostly one row from the old temperature, the new temperature.
+      x0 = 0;
+      if constexpr (kAvx2)
+        x0 = avx::UpdateRow(EP, yf, rf, xfs, zf, pf, Er, Tr, ccr, dt, en, tn, need, n);
+      for (int x = x0; x < n; ++x) {
+        const double S = yf[x] + -rf[x] + xfs[x + 1] + -xfs[x] + zf[x] + -pf[x];
+        const double e = Er[x] + S * dt / ccr[x];
+        double t;
+        const bool ok = kernel::TemperatureFromEnthalpyNear(EP, Tr[x], e, t);
+        en[x] = e;
+        tn[x] = t;
+        need[x] = !ok;
+      }
+      for (int x = 0; x < n; ++x) {
+        if (need[x]) tn[x] = kernel::TemperatureFromEnthalpy(tab, Tr[x], en[x]);
+      }
+      x0 = 0;
+      if constexpr (kAvx2) x0 = avx::FinishRow(tn, en, yf, zf, tp, EPnula, menisc, Tr, Er, rf, pf, n);
+      for (int x = x0; x < n; ++x) {
+        const bool hot = tn[x] > tp;
+        const double t = hot ? tp : tn[x];
+        Er[x] = hot ? EPnula : en[x];
+        Tr[x] = menisc ? tp : t;
+        rf[x] = yf[x];
+        pf[x] = zf[x];
+      }
+    }
+  }
+}
+
+TAVORA_AVX2 void SweepAvx2(const SweepArgs& a, int z0, int z1, double* plane, Scratch& s) {
+  SweepBody<true>(a, z0, z1, plane, s);
+}
+
+void SweepBase(const SweepArgs& a, int z0, int z1, double* plane, Scratch& s) {
+  SweepBody<false>(a, z0, z1, plane, s);
+}
+
+bool HaveAvx2() {
+  static const bool have = __builtin_cpu_supports("avx2");
+  return have;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------------------------------
+// The team that shares a step: slice blocks taken in order by the solver thread and, with two
+// threads, one helper that sleeps between steps. Each block starts from an inflow plane
+// computed from the old field before any block is swept, so the blocks are independent and the
+// result is that of one sweep for any split.
+
+class TStepTeam {
+ public:
+  TStepTeam(TKontiModel& m, int threads) : model_(m) {
+    const int kk = m.kk;
+    chunk_ = std::max(1, (kk + kChunksPerStep - 1) / kChunksPerStep);
+    chunks_ = (kk + chunk_ - 1) / chunk_;
+    const std::size_t nm = static_cast<std::size_t>(m.iek) * m.jek;
+    // Plane buffers of neighbouring blocks kept apart by a cache line of padding.
+    stride_ = (nm + 15) / 8 * 8 + 8;
+    planes_.assign(stride_ * chunks_, 0.0);
+    workers_ = threads >= 2 && chunks_ >= 2 ? 2 : 1;
+    for (int w = 0; w < workers_; ++w) scratch_[w].Resize(m.iek);
+    // The helper starts from generation 0, whatever it finds when it first runs.
+    if (workers_ == 2) helper_ = std::thread([this] { HelperLoop(0); });
+  }
+  ~TStepTeam() {
+    if (helper_.joinable()) {
+      quit_.store(true);
+      generation_.fetch_add(1);
+      generation_.notify_one();
+      helper_.join();
+    }
+  }
+
+  void Run(const SweepArgs& a) {
+    args_ = &a;
+    const int kk = a.kk;
+    // Inflow planes: the meniscus for the first block, the old field for the others.
+    double* p0 = planes_.data();
+    const std::size_t nm = static_cast<std::size_t>(a.n) * a.m;
+    for (std::size_t i = 0; i < nm; ++i) p0[i] = -a.czend[i] * a.vps * a.EPnula;
+    for (int c = 1; c < chunks_; ++c) model_.PlaneFluxBelow(c * chunk_ - 1, Plane(c));
+    (void)kk;
+    next_.store(0);
+    if (workers_ == 2) {
+      pending_.store(1);
+      generation_.fetch_add(1);
+      generation_.notify_one();
+    }
+    Work(0);
+    if (workers_ == 2) {
+      unsigned v;
+      while ((v = pending_.load()) != 0) pending_.wait(v);
+    }
+    if (error_) {
+      std::exception_ptr e = error_;
+      error_ = nullptr;
+      std::rethrow_exception(e);
+    }
+  }
+
+ private:
+  double* Plane(int c) { return planes_.data() + stride_ * static_cast<std::size_t>(c); }
+
+  void Work(int w) {
+    const SweepArgs& a = *args_;
+    const bool avx2 = HaveAvx2();
+    for (;;) {
+      const int c = next_.fetch_add(1);
+      if (c >= chunks_) break;
+      const int z0 = c * chunk_;
+      const int z1 = std::min(a.kk, z0 + chunk_);
+      if (avx2)
+        SweepAvx2(a, z0, z1, Plane(c), scratch_[w]);
+      else
+        SweepBase(a, z0, z1, Plane(c), scratch_[w]);
+    }
+  }
+
+  void HelperLoop(unsigned seen) {
+    for (;;) {
+      generation_.wait(seen);
+      seen = generation_.load();
+      if (quit_.load()) return;
+      try {
+        Work(1);
+      } catch (...) {
+        error_ = std::current_exception();
+      }
+      pending_.store(0);
+      pending_.notify_one();
+    }
+  }
+
+  TKontiModel& model_;
+  const SweepArgs* args_ = nullptr;
+  int chunk_ = 1, chunks_ = 1, workers_ = 1;
+  std::size_t stride_ = 0;
+  std::vector<double> planes_;
+  alignas(64) Scratch scratch_[2];
+  alignas(64) std::atomic<int> next_{0};
+  alignas(64) std::atomic<unsigned> generation_{0};
+  alignas(64) std::atomic<unsigned> pending_{0};
+  std::atomic<bool> quit_{false};
+  std::exception_ptr error_;
+  std::thread helper_;
+};
+
+// ------------------------------------------------------------------------------------------
+
+void TBoundaryMaps::Resize(int niek, int njek, int nkk) {
+  iek = niek;
+  jek = njek;
+  kk = nkk;
+  const std::size_t bx = static_cast<std::size_t>(niek) * nkk;
+  const std::size_t by = static_cast<std::size_t>(njek) * nkk;
+  for (auto* v : {&ALFXH, &ALFXD, &QTOKXH, &QTOKXD}) v->assign(bx, 0.0);
+  for (auto* v : {&ALFY, &QTOKY}) v->assign(by, 0.0);
+  for (auto* v : {&TOMH, &TOMD, &TOMY}) v->assign(static_cast<std::size_t>(nkk), 0.0);
+}
+
+double TKontiHost::Conductivity(double) { return 30.0; }
+double TKontiHost::Enthalpy(double T) { return 700.0 * T; }
+double TKontiHost::Density(double) { return 7400.0; }
+void TKontiHost::ReadInitialEnthalpy(double fill, int iek, int jek, int kk,
+                                     std::vector<double>& E) {
+  E.assign(static_cast<std::size_t>(iek) * jek * kk, fill);
+}
+
+// ------------------------------------------------------------------------------------------
+
+TKontiModel::TKontiModel()
+    : ActualTime(std::chrono::system_clock::now()), StartTime(ActualTime) {}
+
+TKontiModel::~TKontiModel() {
+  Terminate();
+  WaitFor();
+}
+
+TKontiHost& TKontiModel::host() { return Host ? *Host : default_host_; }
+
+double TKontiModel::GetConductivity(int, double T) const {
+  const int s = iVlastnosti;
+  const double c = kernel::TableTemperature(T);
+  const int i = static_cast<int>(c);
+  const double f = c - i;
+  return KPOLE0[i * 2 + s] + f * (KPOLE0[(i + 1) * 2 + s] - KPOLE0[i * 2 + s]);
+}
+
+double TKontiModel::TemperatureFromEnthalpy(double Guess, double E) const {
+  kernel::TTables t{kcol_.data(), dkcol_.data(), ecol_.data(), Tminimal};
+  return kernel::TemperatureFromEnthalpy(t, Guess, E);
+}
+
+double TKontiModel::RadiationCoefficient(double Tm, double T) {
+  return kernel::RadiationCoefficient(Tm, T);
+}
+
+double TKontiModel::ConvectionCoefficient(double Tm, double T) {
+  return kernel::ConvectionCoefficient(Tm, T);
+}
+
+double TKontiModel::EnthalpyAt(double T) const {
+  const int s = iVlastnosti;
+  const double c = kernel::TableTemperature(T);
+  const int i = static_cast<int>(c);
+  const double f = c - i;
+  return EPOLE0[i * 2 + s] + f * (EPOLE0[(i + 1) * 2 + s] - EPOLE0[i * 2 + s]);
+}
+
+void TKontiModel::BuildTables() {
+  const int s = iVlastnosti == 1 ? 1 : 0;
+  KPOLE0.resize(kernel::kTableRows * 2, 0.0);
+  EPOLE0.resize(kernel::kTableRows * 2, 0.0);
+  try {
+    TKontiHost& h = host();
+    const double rho = h.Density(1000.0);
+    for (int T = 1; T <= 1600; ++T) {
+      const double k = h.Conductivity(static_cast<double>(T));
+      const double e = h.Enthalpy(static_cast<double>(T)) * rho;
+      if (!std::isfinite(k) || !std::isfinite(e))
+        throw std::runtime_error(Format("steel property not finite at %d", T));
+      KPOLE0[T * 2 + s] = k;
+      EPOLE0[T * 2 + s] = e;
+    }
+    KPOLE0[1601 * 2 + s] = KPOLE0[1600 * 2 + s];
+    KPOLE0[0 * 2 + s] = KPOLE0[1 * 2 + s];
+    EPOLE0[1601 * 2 + s] = EPOLE0[1600 * 2 + s];
+    EPOLE0[0 * 2 + s] = 0.0;
+  } catch (...) {
+    ReportMessage(kKindError, 210, "Exception Change of Steel");
+  }
+}
+
+void TKontiModel::RefreshColumns() {
+  const int s = iVlastnosti == 1 ? 1 : 0;
+  tables_changed_ = false;
+  kcol_.assign(kernel::kTableRows, 0.0);
+  dkcol_.assign(kernel::kTableRows, 0.0);
+  ecol_.assign(kernel::kTableRows, 0.0);
+  for (int i = 0; i < kernel::kTableRows; ++i) {
+    kcol_[i] = KPOLE0[i * 2 + s];
+    ecol_[i] = EPOLE0[i * 2 + s];
+  }
+  for (int i = 0; i + 1 < kernel::kTableRows; ++i) dkcol_[i] = kcol_[i + 1] - kcol_[i];
+}
+
+bool TKontiModel::StartVypoctu() {
+  try {
+    ReCalcWrite = std::make_unique<TAuxKmodel>(*this);
+    ReCalcWrite->FOwner = FOwner;
+  } catch (...) {
+    ReportMessage(kKindError, 408, "Exception of start auxmiliary theader");
+    LastErrorCode = 408;
+  }
+  if (iek < 2 || jek < 2 || kk < 1 || !(xek > 0) || !(yek > 0) || !(zek > 0) || !(ckk > 0) ||
+      !(tisk > 0)) {
+    ReportMessage(kKindError, 409,
+                  Format("Solver mesh not usable: %d x %d x %d nodes, %g x %g x %g m, step %g s, "
+                         "output %g s",
+                         iek, jek, kk, xek, yek, zek, ckk, tisk));
+    LastErrorCode = 409;
+    return false;
+  }
+  const std::size_t nodes = static_cast<std::size_t>(iek) * jek * kk;
+  TTT.assign(nodes, 0.0);
+  EEE.assign(nodes, 0.0);
+  KPOLE0.assign(kernel::kTableRows * 2, 0.0);
+  EPOLE0.assign(kernel::kTableRows * 2, 0.0);
+  BuildTables();
+  RefreshColumns();
+  vps = vmpm / kMinPerSec;
+  EPnula = EnthalpyAt(tp);
+
+  host().ReadInitialEnthalpy(EPnula, iek, jek, kk, EEE);
+  if (EEE.size() != nodes) EEE.assign(nodes, EPnula);
+  for (std::size_t i = 0; i < nodes; ++i) TTT[i] = TemperatureFromEnthalpy(tp, EEE[i]);
+  for (std::size_t i = 0; i < static_cast<std::size_t>(iek) * jek; ++i) TTT[i] = tp;
+
+  host().BuildBoundary();
+  CopyBoundaryMaps();
+  tp_step_ = tp;
+  return true;
+}
+
+void TKontiModel::ZmenaMaterialu() {
+  std::lock_guard<std::mutex> lock(tables_mutex_);
+  BuildTables();
+  // A running solver takes the new tables at its next output.
+  if (running_.load())
+    tables_changed_ = true;
+  else
+    RefreshColumns();
+}
+
+void TKontiModel::CopyBoundaryMaps() {
+  Maps.Resize(iek, jek, kk);
+  host().CopyBoundaryMaps(Maps);
+  const std::size_t bx = static_cast<std::size_t>(iek) * kk;
+  const std::size_t by = static_cast<std::size_t>(jek) * kk;
+  const std::size_t bz = static_cast<std::size_t>(kk);
+  const bool fits = Maps.ALFXH.size() == bx && Maps.ALFXD.size() == bx &&
+                    Maps.QTOKXH.size() == bx && Maps.QTOKXD.size() == bx &&
+                    Maps.ALFY.size() == by && Maps.QTOKY.size() == by && Maps.TOMH.size() == bz &&
+                    Maps.TOMD.size() == bz && Maps.TOMY.size() == bz;
+  if (!fits) {
+    if (!maps_misfit_reported_)
+      ReportMessage(kKindError, 410, "Boundary maps do not fit the solver mesh; faces adiabatic");
+    maps_misfit_reported_ = true;
+    Maps.Resize(iek, jek, kk);
+  }
+}
+
+void TKontiModel::SetMeshCoefficients() {
+  const int n = iek, m = jek;
+  dx_ = xek / (iek - 1);
+  dy_ = yek / (jek - 1);
+  dz_ = zek / kk;
+  DDZU.assign(static_cast<std::size_t>(kk) + 2, 0.0);
+  DDZ.assign(static_cast<std::size_t>(kk) + 2, 0.0);
+  DDZU[1] = 1;
+  for (int z = 2; z <= kk; ++z) DDZU[z] = dz_;
+  DDZU[kk + 1] = 1;
+  for (int z = 2; z <= kk - 1; ++z) DDZ[z] = dz_;
+  DDZ[1] = dz_ / 2;
+  DDZ[kk] = dz_ / 2;
+
+  auto dxeff = [&](int x) { return (x == 0 || x == n - 1) ? dx_ / 2 : dx_; };
+  auto dyeff = [&](int y) { return (y == 0 || y == m - 1) ? dy_ / 2 : dy_; };
+  const std::size_t nm = static_cast<std::size_t>(n) * m;
+  const double lengths[2] = {dz_ / 2, dz_};
+  for (int k = 0; k < 2; ++k) {
+    const double D = lengths[k];
+    vx_[k].assign(nm, 0.0);
+    vy_[k].assign(nm, 0.0);
+    cc_[k].assign(nm, 0.0);
+    vytop_[k].assign(static_cast<std::size_t>(n), 0.0);
+    for (int x = 0; x < n; ++x) vytop_[k][x] = dxeff(x) * D;
+    for (int y = 0; y < m; ++y) {
+      for (int x = 0; x < n; ++x) {
+        const std::size_t i = static_cast<std::size_t>(y) * n + x;
+        vx_[k][i] = x < n - 1 ? dyeff(y) * D / dx_ : dyeff(y) * D;
+        vy_[k][i] = y < m - 1 ? dxeff(x) * D / dy_ : dxeff(x) * D;
+        cc_[k][i] = dxeff(x) * dyeff(y) * D;
+      }
+    }
+  }
+  // A cell of no volume takes the volume of the first node instead.
+  const double cc111 = cc_[0][0];
+  for (auto& v : cc_)
+    for (double& c : v)
+      if (c == 0.0) c = cc111;
+  czin_.assign(nm, 0.0);
+  czend_.assign(nm, 0.0);
+  for (int y = 0; y < m; ++y) {
+    for (int x = 0; x < n; ++x) {
+      const std::size_t i = static_cast<std::size_t>(y) * n + x;
+      czin_[i] = dxeff(x) * dyeff(y) / dz_;
+      czend_[i] = dxeff(x) * dyeff(y) / 1.0;
+    }
+  }
+}
+
+void TKontiModel::PrepareSteps() {
+  SetMeshCoefficients();
+  team_ = std::make_unique<TStepTeam>(*this, Threads);
+  tp_step_ = tp;
+  prepared_ = true;
+}
+
+void TKontiModel::ReleaseBuffers() {
+  team_.reset();
+  prepared_ = false;
+}
+
+void TKontiModel::PlaneFluxBelow(int z, double* plane) const {
+  const kernel::TTables tab{kcol_.data(), dkcol_.data(), ecol_.data(), Tminimal};
+  const std::size_t nm = static_cast<std::size_t>(iek) * jek;
+  const double* T = TTT.data() + z * nm;
+  const double* E = EEE.data() + z * nm;
+  const double c = vps * DDZU[z + 2];
+  for (std::size_t i = 0; i < nm; ++i) plane[i] = ZFaceFlow(tab, czin_[i], T[i], T[i + nm], c, E[i]);
+}
+
+void TKontiModel::Step() {
+  if (!prepared_) PrepareSteps();
+  dt_ = dt_ == ckk ? kLongStepFactor * ckk : ckk;
+  time_to_output_ -= dt_;
+  const std::size_t nm = static_cast<std::size_t>(iek) * jek;
+  for (std::size_t i = 0; i < nm; ++i) TTT[i] = tp_step_;
+
+  SweepArgs a;
+  a.n = iek;
+  a.m = jek;
+  a.kk = kk;
+  a.T = TTT.data();
+  a.E = EEE.data();
+  a.tab = kernel::TTables{kcol_.data(), dkcol_.data(), ecol_.data(), Tminimal};
+  for (int k = 0; k < 2; ++k) {
+    a.vx[k] = vx_[k].data();
+    a.vy[k] = vy_[k].data();
+    a.vytop[k] = vytop_[k].data();
+    a.cc[k] = cc_[k].data();
+  }
+  a.czin = czin_.data();
+  a.czend = czend_.data();
+  a.maps = &Maps;
+  a.dt = dt_;
+  a.vps = vps;
+  a.c = kk >= 2 ? vps * DDZU[2] : 0.0;
+  a.tp = tp_step_;
+  a.EPnula = EPnula;
+  team_->Run(a);
+
+  if (FOwner) {
+    int counter = FOwner->GlobalCounterModel + 1;
+    if (counter > kCounterLimit) counter = 0;
+    FOwner->GlobalCounterModel = counter;
+  }
+  host().StepDone();
+}
+
+std::shared_ptr<TKontiSnapshot> TKontiModel::FreeSnapshot() {
+  for (auto& p : pool_)
+    if (p.use_count() == 1) return p;
+  auto p = std::make_shared<TKontiSnapshot>();
+  if (pool_.size() < 4) pool_.push_back(p);
+  return p;
+}
+
+void TKontiModel::PublishSnapshot(std::shared_ptr<TKontiSnapshot> out) {
+  std::lock_guard<std::mutex> lock(snapshot_mutex_);
+  published_ = std::move(out);
+}
+
+std::shared_ptr<const TKontiSnapshot> TKontiModel::Snapshot() const {
+  std::lock_guard<std::mutex> lock(snapshot_mutex_);
+  return published_;
+}
+
+void TKontiModel::Output() {
+  // The previous auxiliary pass must have ended before the store and the maps change.
+  if (ReCalcWrite) ReCalcWrite->WaitIdle();
+  TKontiHost& h = host();
+  const std::size_t centre = Index(0, jek / 2 - 1, kk - 1);
+  Rozdil = TTT[centre] - last_stored_centre_;
+
+  std::shared_ptr<TKontiSnapshot> out = FreeSnapshot();
+  const std::size_t nm = static_cast<std::size_t>(iek) * jek;
+  const std::size_t nodes = nm * kk;
+  out->iek = iek;
+  out->jek = jek;
+  out->kk = kk;
+  out->Enthalpy.assign(EEE.begin(), EEE.end());
+  out->Temperature.resize(nodes);
+  const double none = Tminimal - 1;
+  if (OperationMode == 0 || OperationMode == 11) {
+    std::fill(out->Temperature.begin(), out->Temperature.end(), none);
+  } else {
+    for (int z = 0; z < kk; ++z) {
+      const int z1 = z + 1;
+      const bool hidden = (DBYes && z1 >= db_slice_) || (TailYes && z1 <= tail_slice_);
+      double* dst = out->Temperature.data() + z * nm;
+      const double* src = TTT.data() + z * nm;
+      if (hidden)
+        std::fill(dst, dst + nm, none);
+      else
+        std::copy(src, src + nm, dst);
+    }
+  }
+  last_stored_centre_ = out->Temperature[centre];
+  time_to_output_ = tisk;
+
+  const auto now = std::chrono::steady_clock::now();
+  double elapsed = std::chrono::duration<double>(now - watch_).count();
+  if (Clock == TKontiClock::Offline) elapsed = tisk;
+  double drv_strand = 0, drv_tail = 0;
+  h.ReadDrives(drv_strand, drv_tail);
+  FDrvLength = drv_strand - FDrvLength;
+  if (FDrvLength <= 0) FDrvLength = 0;
+  FDrvTailOut = drv_tail - FDrvTailOut;
+  if (FDrvTailOut <= 0) FDrvTailOut = 0;
+  watch_ = now;
+
+  if (FDrvLength > 0)
+    CastLength += FDrvLength;
+  else if (TailYes && FDrvTailOut > 0)
+    CastLength += FDrvTailOut;
+  else
+    CastLength += elapsed * vps * kMillimetres;
+  FDrvLength = drv_strand;
+
+  CastLengthIC = 0;
+  if (SlabLength > 0 && Slabdz > 0) {
+    const double q = CastLength / SlabLength;
+    const double frac = q - std::trunc(q);
+    const double ic = std::nearbyint(frac * SlabLength / Slabdz);
+    CastLengthIC = std::isfinite(ic) ? static_cast<int>(ic) : 0;
+    if (CastLengthIC >= Slabnz) CastLengthIC = 0;
+  }
+
+  ActualTime = std::chrono::system_clock::now();
+  CastTime += elapsed;
+  ComputeLength += tisk * vps * kMillimetres;
+  ComputeTime += tisk;
+
+  if (OperationMode != OldOperationMode) {
+    ReportMessage(kKindMessage, 114, Format("Change of Operation mode %d", OperationMode));
+    OldOperationMode = OperationMode;
+    switch (OperationMode) {
+      case 2:
+        DBYes = true, TailYes = false, TailLength = 0, DBLength = 0;
+        break;
+      case 3:
+        DBYes = false, TailYes = false, TailLength = 0, DBLength = CasterLength;
+        break;
+      case 7:
+        DBYes = false, TailYes = true, TailLength = 0, DBLength = 0;
+        break;
+      default:
+        break;
+    }
+  }
+  auto slice_of = [&](double length) {
+    if (!(Slabdz > 0)) return 0;
+    const double s = std::nearbyint(length / Slabdz);
+    return std::isfinite(s) && std::fabs(s) < 1e9 ? static_cast<int>(s) : 0;
+  };
+  if (DBYes) {
+    DBLength += elapsed * vps * kMillimetres;
+    db_slice_ = slice_of(DBLength);
+  }
+  if (TailYes) {
+    TailLength += FDrvTailOut > 0 ? FDrvTailOut : elapsed * vps * kMillimetres;
+    tail_slice_ = slice_of(TailLength);
+    FDrvTailOut = drv_tail;
+  }
+
+  if (iStepW == 1) {
+    ReportMessage(kKindMessage, 113,
+                  Format("Step:%10.3f, ST:%10.3f, CT:%10.3f, SL:%10.0f, CL:%10.0f, DT:%12.3f, "
+                         "T: %6.1f,%d",
+                         elapsed, CastTime, ComputeTime, CastLength, ComputeLength, Rozdil,
+                         TTT[centre], CastLengthIC));
+  }
+  if (++iStepW > kProgressEvery) iStepW = 1;
+
+  ++outputs_;
+  out->Output = outputs_;
+  out->OperationMode = OperationMode;
+  out->CastLength = CastLength;
+  out->CastLengthIC = CastLengthIC;
+  out->CastTime = CastTime;
+  out->ComputeLength = ComputeLength;
+  out->ComputeTime = ComputeTime;
+  out->Rozdil = Rozdil;
+  out->DBLength = DBLength;
+  out->TailLength = TailLength;
+  out->DBYes = DBYes;
+  out->TailYes = TailYes;
+  out->Elapsed = elapsed;
+  out->ActualTime = ActualTime;
+  h.StoreField(*out);
+
+  // Inputs the last auxiliary pass wrote take effect now, before the next pass may change them.
+  vps = vmpm / kMinPerSec;
+  {
+    std::lock_guard<std::mutex> lock(tables_mutex_);
+    if (tables_changed_) RefreshColumns();
+    EPnula = EnthalpyAt(tp);
+  }
+  tp_step_ = tp;
+  CopyBoundaryMaps();
+
+  if (ReCalcWrite) ReCalcWrite->Resume(std::move(out));
+}
+
+void TKontiModel::Execute() {
+  running_.store(true);
+  StopFlag.store(false);
+  konec.store(false);
+  ReportMessage(kKindMessage, 111, "Start compute Tavora XXX");
+  Rozdil = 0;
+  try {
+    PrepareSteps();
+    dt_ = 0;
+    time_to_output_ = tisk;
+    watch_ = std::chrono::steady_clock::now();
+    StartTime = {};
+    host().ReadDrives(FDrvLength, FDrvTailOut);
+    for (;;) {
+      Step();
+      if (time_to_output_ <= 0 || StopFlag.load()) Output();
+      if (StopFlag.load() || terminated_.load() || konec.load()) break;
+    }
+  } catch (const std::exception& e) {
+    ReportMessage(kKindError, 115, Format("Error of computation thread: %s", e.what()));
+  } catch (...) {
+    ReportMessage(kKindError, 115, "Error of computation thread");
+  }
+  StopFlag.store(true);
+  ReleaseBuffers();
+  std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  running_.store(false);
+}
+
+void TKontiModel::Resume() {
+  if (thread_.joinable()) return;
+  running_.store(true);
+  thread_ = std::thread([this] { Execute(); });
+}
+
+void TKontiModel::WaitFor() {
+  if (thread_.joinable()) thread_.join();
+  if (ReCalcWrite) ReCalcWrite->Terminate();
+}
+
+// ------------------------------------------------------------------------------------------
+
+TAuxKmodel::TAuxKmodel(TKontiModel& model) : model_(model) {
+  thread_ = std::thread([this] { Execute(); });
+}
+
+TAuxKmodel::~TAuxKmodel() { Terminate(); }
+
+void TAuxKmodel::Resume(std::shared_ptr<TKontiSnapshot> out) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (ended_.load() || terminate_ || pending_ || busy_) return;
+    pending_ = std::move(out);
+  }
+  cv_.notify_all();
+}
+
+void TAuxKmodel::WaitIdle() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  cv_.wait(lock, [&] { return !pending_ && !busy_; });
+}
+
+void TAuxKmodel::Terminate() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    terminate_ = true;
+  }
+  cv_.notify_all();
+  if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) thread_.join();
+}
+
+void TAuxKmodel::Execute() {
+  FStarted.store(false);
+  for (;;) {
+    std::shared_ptr<TKontiSnapshot> out;
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      cv_.wait(lock, [&] { return pending_ || terminate_; });
+      if (!pending_) break;
+      out = std::move(pending_);
+      pending_.reset();
+      busy_ = true;
+    }
+    bool ok = true;
+    try {
+      Pass(out);
+    } catch (...) {
+      ok = false;
+      ReportMessage(kKindError, 898, "Error of Thread Result");
+    }
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      busy_ = false;
+      if (!ok) ended_.store(true);
+    }
+    cv_.notify_all();
+    if (!ok) break;
+  }
+  FStarted.store(false);
+}
+
+void TAuxKmodel::Pass(const std::shared_ptr<TKontiSnapshot>& out) {
+  FStarted.store(true);
+  ++icount;
+  bool save = false;
+  if (icount >= FVynechani) {
+    icount = 0;
+    save = true;
+  }
+  model_.host().AuxiliaryPass(model_, *out, save);
+  model_.PublishSnapshot(out);
+  model_.passes_done_.fetch_add(1);
+  FStarted.store(false);
+}
+
+}  // namespace tavora
