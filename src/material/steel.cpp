@@ -82,14 +82,14 @@ struct Formulas {
 };
 
 // Order of the range check and its codes 610 ... 628 (Co after Cr).
-constexpr std::array<int, 19> kControlOrder = {0,  1,  2,  3,  4,  5,  6,  7,  18, 8,
+constexpr std::array<int, 19> kControlOrder = {0, 1,  2,  3,  4,  5,  6,  7,  18, 8,
                                                9, 10, 11, 12, 13, 14, 15, 16, 17};
 
 }  // namespace
 
-#define TAVORA_STEEL_ELEMENT(X)                                                              \
-  ToSteel::Element {                                                                         \
-    #X, &ToSteel::X, &ToSteel::X##_IDS, &ToSteel::X##_min, &ToSteel::X##_max, &ToSteel::X##_ready \
+#define TAVORA_STEEL_ELEMENT(X)                                                                   \
+  ToSteel::Element {                                                                              \
+#X, &ToSteel::X, &ToSteel::X##_IDS, &ToSteel::X##_min, &ToSteel::X##_max, &ToSteel::X##_ready \
   }
 
 const std::array<ToSteel::Element, 19>& ToSteel::Elements() {
@@ -127,23 +127,21 @@ ToSteel::ToSteel(TInitData* owner) : FOwner(owner) {
 
 double ToSteel::GetTlikvidus() {
   // A steel whose actual carbon is (practically) unknown is judged by its standard composition.
-  const PhaseMix x = C <= 0.0001
-                         ? PhaseMix{C_IDS,  Si_IDS, Mn_IDS, P_IDS,  S_IDS, Ni_IDS,
-                                    Cu_IDS, Cr_IDS, Al_IDS, Mo_IDS, N_IDS, Ti_IDS}
-                         : PhaseMix{C, Si, Mn, P, S, Ni, Cu, Cr, Al, Mo, N, Ti};
-  Tlikvidus = 1536.6 - (CarbonCoefficient(x.C) * x.C + 8 * x.Si + 5 * x.Mn + 5 * x.Cu +
-                        1.5 * x.Cr + 4 * x.Ni + 2 * x.Mo + 2 * x.Ti + 30 * x.P + 25 * x.S +
-                        5.1 * x.Al + 90 * x.N);
+  const PhaseMix x = C <= 0.0001 ? PhaseMix{C_IDS,  Si_IDS, Mn_IDS, P_IDS,  S_IDS, Ni_IDS,
+                                            Cu_IDS, Cr_IDS, Al_IDS, Mo_IDS, N_IDS, Ti_IDS}
+                                 : PhaseMix{C, Si, Mn, P, S, Ni, Cu, Cr, Al, Mo, N, Ti};
+  Tlikvidus =
+      1536.6 - (CarbonCoefficient(x.C) * x.C + 8 * x.Si + 5 * x.Mn + 5 * x.Cu + 1.5 * x.Cr +
+                4 * x.Ni + 2 * x.Mo + 2 * x.Ti + 30 * x.P + 25 * x.S + 5.1 * x.Al + 90 * x.N);
   return Tlikvidus;
 }
 
 double ToSteel::GetTSolidus() {
-  const PhaseMix x = C <= 0.0001
-                         ? PhaseMix{C_IDS,  Si_IDS, Mn_IDS, P_IDS,  S_IDS, Ni_IDS,
-                                    Cu_IDS, Cr_IDS, Al_IDS, Mo_IDS, N_IDS, Ti_IDS}
-                         : PhaseMix{C, Si, Mn, P, S, Ni, Cu, Cr, Al, Mo, N, Ti};
-  double ts = 1536 - 251 * x.C - 12.3 * x.Si - 6.8 * x.Mn - 124.4 * x.P - 183.9 * x.S -
-              4.3 * x.Ni - 1.4 * x.Cr - 4.1 * x.Al;
+  const PhaseMix x = C <= 0.0001 ? PhaseMix{C_IDS,  Si_IDS, Mn_IDS, P_IDS,  S_IDS, Ni_IDS,
+                                            Cu_IDS, Cr_IDS, Al_IDS, Mo_IDS, N_IDS, Ti_IDS}
+                                 : PhaseMix{C, Si, Mn, P, S, Ni, Cu, Cr, Al, Mo, N, Ti};
+  double ts = 1536 - 251 * x.C - 12.3 * x.Si - 6.8 * x.Mn - 124.4 * x.P - 183.9 * x.S - 4.3 * x.Ni -
+              1.4 * x.Cr - 4.1 * x.Al;
   // The solver needs a mushy interval of some width: compare with the stored liquidus.
   if (std::fabs(Tlikvidus - ts) < 10) ts = Tlikvidus - 20;
   TSolidus = ts;
@@ -168,9 +166,9 @@ void ToSteel::ZeroToComposition() {
     this->*e.min = 0;
     this->*e.max = 0;
   }
-  for (auto* column : {&temperature_, &capacity_, &conductivity_, &density_, &entalphy_,
-                       &contraction_, &alfa_, &viscosity_, &IDSt, &IDSh, &IDSc, &IDSk, &IDSd,
-                       &IDScont, &IDSalfa, &IDSV})
+  for (auto* column :
+       {&temperature_, &capacity_, &conductivity_, &density_, &entalphy_, &contraction_, &alfa_,
+        &viscosity_, &IDSt, &IDSh, &IDSc, &IDSk, &IDSd, &IDScont, &IDSalfa, &IDSV})
     std::fill(column->begin(), column->end(), 0.0);
   std::fill(sign_.begin(), sign_.end(), std::string());
   std::fill(IDSSign.begin(), IDSSign.end(), std::string());
@@ -211,8 +209,8 @@ void ToSteel::Evalue() {
 // --- formula model ---------------------------------------------------------------------------
 
 double ToSteel::Get_Latentni() const {
-  return 1000 * (253.38 - 58.06 * C + 136.93 * Mn - 3.78 * C * Mn - 0.08 * C * C -
-                 125.77 * Mn * Mn);
+  return 1000 *
+         (253.38 - 58.06 * C + 136.93 * Mn - 3.78 * C * Mn - 0.08 * C * C - 125.77 * Mn * Mn);
 }
 
 double ToSteel::Get_Density(double t) {
@@ -279,9 +277,9 @@ void ToSteel::SetTemperature(int i, double v) {
 
 int ToSteel::EventCodeText(std::string_view sign) {
   static constexpr std::pair<std::string_view, int> kEvents[] = {
-      {"LIQ", 1},      {"SOL", 2},      {"fer+", 4},     {"aus+", 8},     {"euf+", 16},
-      {"fer-", 32},    {"euf-", 64},    {"MnS", 128},    {"zst", 256},    {"Ae3", 512},
-      {"Acm", 1024},   {"prf+", 2048},  {"prc+", 4096},  {"pea+", 16384}, {"pea-", 24576},
+      {"LIQ", 1},      {"SOL", 2},     {"fer+", 4},    {"aus+", 8},     {"euf+", 16},
+      {"fer-", 32},    {"euf-", 64},   {"MnS", 128},   {"zst", 256},    {"Ae3", 512},
+      {"Acm", 1024},   {"prf+", 2048}, {"prc+", 4096}, {"pea+", 16384}, {"pea-", 24576},
       {"bai+", 32768}, {"mar+", 40960}};
   int code = 0;
   for (const auto& [name, value] : kEvents)
@@ -291,10 +289,10 @@ int ToSteel::EventCodeText(std::string_view sign) {
 
 int ToSteel::EventCodeFile(std::string_view sign) {
   static constexpr std::pair<std::string_view, int> kEvents[] = {
-      {"LIQ", 1},     {"SOL", 2},      {"fer+", 4},     {"aus+", 8},     {"euf+", 16},
-      {"fer-", 32},   {"euf-", 64},    {"MnS", 128},    {"Ae3", 256},    {"Acm", 1024},
-      {"prf+", 2048}, {"prc+", 4096},  {"pea+", 8192},  {"pea-", 16384}, {"bai+", 32768},
-      {"mar+", 65536}};
+      {"LIQ", 1},     {"SOL", 2},      {"fer+", 4},     {"aus+", 8},
+      {"euf+", 16},   {"fer-", 32},    {"euf-", 64},    {"MnS", 128},
+      {"Ae3", 256},   {"Acm", 1024},   {"prf+", 2048},  {"prc+", 4096},
+      {"pea+", 8192}, {"pea-", 16384}, {"bai+", 32768}, {"mar+", 65536}};
   int code = 0;
   for (const auto& [name, value] : kEvents)
     if (sign.find(name) != std::string_view::npos) code += value;

@@ -170,25 +170,24 @@ class ToSteel {
   std::string Grade = "C15";
   std::string STANDARD = "ISO";
   TQuality Quality = TQuality::none;  ///< stored class (GetQuality)
-  double Tlikvidus = 1536;     ///< stored liquidus, °C (GetTlikvidus)
-  double TSolidus = 1480;      ///< stored solidus, °C (GetTSolidus)
-  double TlikvidusIDS = 0;     ///< liquidus of the property data (row LIQ), °C
-  double TSolidusIDS = 0;      ///< solidus of the property data (row SOL), °C
-  double LatentHeat = 267900;  ///< J/kg (stored only)
-  bool IDSYes = true;          ///< property source: true table, false formulas
-  std::string FileName;        ///< steel file last chosen (analysis text or workbook)
-  int NTemperatures = 0;       ///< rows used by the lookups and exports
+  double Tlikvidus = 1536;            ///< stored liquidus, °C (GetTlikvidus)
+  double TSolidus = 1480;             ///< stored solidus, °C (GetTSolidus)
+  double TlikvidusIDS = 0;            ///< liquidus of the property data (row LIQ), °C
+  double TSolidusIDS = 0;             ///< solidus of the property data (row SOL), °C
+  double LatentHeat = 267900;         ///< J/kg (stored only)
+  bool IDSYes = true;                 ///< property source: true table, false formulas
+  std::string FileName;               ///< steel file last chosen (analysis text or workbook)
+  int NTemperatures = 0;              ///< rows used by the lookups and exports
 
   // Actual composition, wt%.
-  double C = 0.045, Si = 0.016, Mn = 0.23, P = 0.011, S = 0.013, Ni = 0.021, Cu = 0.021,
-         Cr = 0.021, Al = 0.045, Mo = 0.001, N = 0.006, Nb = 0.003, Ti = 0.006, V = 0.008,
-         Ca = 0, B = 0, O = 0, H = 0;
+  double C = 0.045, Si = 0.016, Mn = 0.23, P = 0.011, S = 0.013, Ni = 0.021, Cu = 0.021, Cr = 0.021,
+         Al = 0.045, Mo = 0.001, N = 0.006, Nb = 0.003, Ti = 0.006, V = 0.008, Ca = 0, B = 0, O = 0,
+         H = 0;
   double Co = 0;
   // Standard composition of the property data source, wt%.
-  double C_IDS = 0.045, Si_IDS = 0.016, Mn_IDS = 0.23, P_IDS = 0.011, S_IDS = 0.013,
-         Ni_IDS = 0.021, Cu_IDS = 0.021, Cr_IDS = 0.021, Al_IDS = 0.045, Mo_IDS = 0.001,
-         N_IDS = 0.006, Nb_IDS = 0.003, Ti_IDS = 0.006, V_IDS = 0.008, Ca_IDS = 0, B_IDS = 0,
-         O_IDS = 0, H_IDS = 0;
+  double C_IDS = 0.045, Si_IDS = 0.016, Mn_IDS = 0.23, P_IDS = 0.011, S_IDS = 0.013, Ni_IDS = 0.021,
+         Cu_IDS = 0.021, Cr_IDS = 0.021, Al_IDS = 0.045, Mo_IDS = 0.001, N_IDS = 0.006,
+         Nb_IDS = 0.003, Ti_IDS = 0.006, V_IDS = 0.008, Ca_IDS = 0, B_IDS = 0, O_IDS = 0, H_IDS = 0;
   double Co_IDS = 0;
   // Admissible range, wt%.
   double C_min = 0, Si_min = 0, Mn_min = 0, P_min = 0, S_min = 0, Ni_min = 0, Cu_min = 0,
@@ -211,7 +210,7 @@ class ToSteel {
   int nIDS = 0;
   std::vector<std::string> IDSList;  ///< lines of the text last parsed by the text reader
 
- /// What a reader parsed, before it goes into the steel (internal to the readers).
+  /// What a reader parsed, before it goes into the steel (internal to the readers).
   struct ParsedIds;
 
  private:
@@ -253,8 +252,8 @@ class ToSteel {
   }
 
   // Property table, one column per quantity, all of the same length.
-  std::vector<double> temperature_, capacity_, conductivity_, density_, entalphy_,
-      contraction_, alfa_, viscosity_;
+  std::vector<double> temperature_, capacity_, conductivity_, density_, entalphy_, contraction_,
+      alfa_, viscosity_;
   std::vector<std::string> sign_;
   std::vector<int> zn_;
   int ascending_rows_ = 0;  ///< length of the non-decreasing prefix of temperature_

@@ -1,8 +1,7 @@
 // The steel's files: the steel workbook (write and read), the XML export and the MAT file.
 #include <cstdint>
-#include <stdexcept>
-
 #include <pugixml.hpp>
+#include <stdexcept>
 
 #include "app/report_message.h"
 #include "app/setting.h"
@@ -26,9 +25,8 @@ constexpr const char* kElementHeadings[19] = {
     "Cr [wt%]", "Al [wt%]", "Mo [wt%]", "N  [wt%]", "Nb [wt%]", "Ti [wt%]", "V  [wt%]",
     "Ca [wt%]", "B  [wt%]", "O  [wt%]", "H  [wt%]", "Co [wt%]"};
 // Element names of the XML export, in Elements() order.
-constexpr const char* kXmlElements[19] = {"C",  "Si", "Mn", "P",  "S", "Ni", "Cu",
-                                          "Cr", "Al", "Mo", "N",  "Nb", "Ti", "V",
-                                          "Ca", "B",  "O",  "H",  "co"};
+constexpr const char* kXmlElements[19] = {"C", "Si", "Mn", "P", "S",  "Ni", "Cu", "Cr", "Al", "Mo",
+                                          "N", "Nb", "Ti", "V", "Ca", "B",  "O",  "H",  "co"};
 
 fs::path OutputFolder() { return Setting ? fs::path(Setting->DirOutput) : fs::path(); }
 
@@ -85,7 +83,7 @@ fs::path ToSteel::WriteToXLSX(const fs::path& folder) {
   Sheet& data = book.AddSheet("DATA");
   const char* names[] = {"Temperature", "Conductivity", "Capacity", "Density", "Entalpy",
                          "Viskosity",   "Contraction",  "Alfa",     "Sign",    "Sign"};
-  const char* units[] = {"[°C]",  "[W/mK]", "[J/kgK]", "[kg/m^3]", "[J/m^3]",
+  const char* units[] = {"[°C]",   "[W/mK]", "[J/kgK]", "[kg/m^3]", "[J/m^3]",
                          "[mPas]", "[%]",    "[1/K]",   " ",        " "};
   data.SetCurrentFormat(CellFormat::F1);
   for (int c = 0; c < 10; ++c) {
@@ -247,8 +245,7 @@ fs::path ToSteel::WriteToMat(const fs::path& folder) {
   TMatFileWriter mat(640000);
   std::exception_ptr failure;
   try {
-    mat.Header(Setting && !Setting->ProgramFileName.empty() ? Setting->ProgramFileName
-                                                             : "tavora");
+    mat.Header(Setting && !Setting->ProgramFileName.empty() ? Setting->ProgramFileName : "tavora");
     mat.WriteDoubleVector("SteelTemperature", temperature_);
     mat.WriteDoubleVector("SteelConductivity", conductivity_);
     mat.WriteDoubleVector("SteelCapacity", capacity_);

@@ -37,9 +37,9 @@ class ToSteelGrade {
   double Cekvivalent = 0;  ///< wt% (stored)
 
   // Composition, wt%.
-  double C = 0.045, Si = 0.016, Mn = 0.23, P = 0.011, S = 0.013, Ni = 0.021, Cu = 0.021,
-         Cr = 0.021, Al = 0.045, Mo = 0.001, N = 0.006, Nb = 0.003, Ti = 0.006, V = 0.008,
-         Ca = 0, B = 0, O = 0, H = 0, Co = 0;
+  double C = 0.045, Si = 0.016, Mn = 0.23, P = 0.011, S = 0.013, Ni = 0.021, Cu = 0.021, Cr = 0.021,
+         Al = 0.045, Mo = 0.001, N = 0.006, Nb = 0.003, Ti = 0.006, V = 0.008, Ca = 0, B = 0, O = 0,
+         H = 0, Co = 0;
   double C_min = 0, Si_min = 0, Mn_min = 0, P_min = 0, S_min = 0, Ni_min = 0, Cu_min = 0,
          Cr_min = 0, Al_min = 0, Mo_min = 0, N_min = 0, Nb_min = 0, Ti_min = 0, V_min = 0,
          Ca_min = 0, B_min = 0, O_min = 0, H_min = 0, Co_min = 0;

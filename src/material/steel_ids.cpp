@@ -24,9 +24,9 @@ struct ToSteel::ParsedIds {
   std::vector<double> t, h, c, k, d, cont, alfa, v;
   std::vector<int> zn;
   std::vector<std::string> sign;
-  int table_length = 0;     ///< allocated rows of the property table afterwards
-  int first_ids_row = 0;    ///< IDS index copied into property row 0
-  int rows = 0;             ///< rows copied
+  int table_length = 0;   ///< allocated rows of the property table afterwards
+  int first_ids_row = 0;  ///< IDS index copied into property row 0
+  int rows = 0;           ///< rows copied
   bool clamp_negative_enthalpy = false;
   int ntemperatures = 0;
 
@@ -93,17 +93,16 @@ std::string Quote(std::string_view s) {
 }
 
 [[noreturn]] void Fail(std::string_view source, std::size_t line_no, const std::string& what) {
-  throw std::runtime_error(std::string(source) + " line " + std::to_string(line_no) + ": " +
-                           what);
+  throw std::runtime_error(std::string(source) + " line " + std::to_string(line_no) + ": " + what);
 }
 
 struct Label {
   std::string_view text;
   int element;  // index into ToSteel::Elements()
 };
-constexpr Label kLabels[] = {{"Cr =", 7},  {"C  =", 0}, {"Ni =", 5}, {"Mn =", 2}, {"Mo =", 9},
-                             {"Si =", 1},  {"Nb =", 11}, {"Ti =", 12}, {"Cu =", 6}, {"V  =", 13},
-                             {"Al =", 8},  {"P  =", 3}, {"N  =", 10}, {"S  =", 4}};
+constexpr Label kLabels[] = {{"Cr =", 7}, {"C  =", 0},  {"Ni =", 5},  {"Mn =", 2}, {"Mo =", 9},
+                             {"Si =", 1}, {"Nb =", 11}, {"Ti =", 12}, {"Cu =", 6}, {"V  =", 13},
+                             {"Al =", 8}, {"P  =", 3},  {"N  =", 10}, {"S  =", 4}};
 
 // The steel identifier of the title line: the text between "<" and ">" and its number
 // (v rounded for v >= 2 and v * 10000 below, or always v * 10000 for files; 19999 when the
@@ -156,14 +155,30 @@ void NoteEvent(ToSteel::ParsedIds& p, int k, int (*code)(std::string_view)) {
 
 void Store(ToSteel::ParsedIds& p, int k, int word, double x) {
   switch (word) {
-    case 0: p.t[k] = x; break;
-    case 1: p.h[k] = x * 1000; break;  // J/g -> J/kg
-    case 2: p.c[k] = x * 1000; break;  // J/(g K) -> J/(kg K)
-    case 3: p.k[k] = x; break;
-    case 4: p.d[k] = x; break;
-    case 5: p.cont[k] = x; break;
-    case 6: p.alfa[k] = x; break;
-    default: p.v[k] = x; break;
+    case 0:
+      p.t[k] = x;
+      break;
+    case 1:
+      p.h[k] = x * 1000;
+      break;  // J/g -> J/kg
+    case 2:
+      p.c[k] = x * 1000;
+      break;  // J/(g K) -> J/(kg K)
+    case 3:
+      p.k[k] = x;
+      break;
+    case 4:
+      p.d[k] = x;
+      break;
+    case 5:
+      p.cont[k] = x;
+      break;
+    case 6:
+      p.alfa[k] = x;
+      break;
+    default:
+      p.v[k] = x;
+      break;
   }
 }
 

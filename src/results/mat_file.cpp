@@ -9,8 +9,9 @@
 
 namespace tavora {
 
-static_assert(std::endian::native == std::endian::little,
-              "the MAT writer stores numbers in the machine's byte order, which must be little-endian");
+static_assert(
+    std::endian::native == std::endian::little,
+    "the MAT writer stores numbers in the machine's byte order, which must be little-endian");
 
 namespace {
 
@@ -75,8 +76,7 @@ void TMatFileWriter::CompleteMtlTag() {
   std::memcpy(&stream_[tag.position + 4], &size, 4);
 }
 
-void TMatFileWriter::ArrayStart(std::string_view name, std::uint32_t array_class,
-                                std::size_t n) {
+void TMatFileWriter::ArrayStart(std::string_view name, std::uint32_t array_class, std::size_t n) {
   // Array flags: the class, no flag bits, no nonzero count.
   PutU32(miUINT32);
   PutU32(8);
@@ -114,8 +114,7 @@ void TMatFileWriter::WriteDoubleScalar(std::string_view name, double value) {
   WriteDoubleVector(name, std::span<const double>(&value, 1));
 }
 
-void TMatFileWriter::WriteInt32Vector(std::string_view name,
-                                      std::span<const std::int32_t> values) {
+void TMatFileWriter::WriteInt32Vector(std::string_view name, std::span<const std::int32_t> values) {
   PrimeMtlTag(miMATRIX);
   ArrayStart(name, mxINT32_CLASS, values.size());
   if (values.size() == 1) {

@@ -237,7 +237,7 @@ TEST(SteelXml, ParsedBackWithTheElementOrder) {
             (std::vector<std::string>{"Steel_number", "Group", "Grade", "Standard"}));
   EXPECT_STREQ(root.child("STEEL").child_value("Steel_number"), "1.0570");
   EXPECT_STREQ(root.child("STEEL").child_value("Group"), "3");
-  const std::vector<std::string> symbols = {"C",  "Si", "Mn", "P", "S", "Ni", "Cu",
+  const std::vector<std::string> symbols = {"C",  "Si", "Mn", "P", "S",  "Ni", "Cu",
                                             "Cr", "Al", "Mo", "N", "Nb", "Ti", "V",
                                             "Ca", "B",  "O",  "H", "co"};
   for (const char* set : {"Composition", "Composition_Min", "Composition_Max"})
@@ -247,8 +247,8 @@ TEST(SteelXml, ParsedBackWithTheElementOrder) {
   EXPECT_DOUBLE_EQ(root.child("Composition_Max").child("H").text().as_double(), s.H_max);
 
   const pugi::xml_node temps = root.child("Temperatures");
-  EXPECT_EQ(ChildNames(temps), (std::vector<std::string>{"TliqidusIDS", "TsolidusIDS",
-                                                         "Tliqidus", "Tsolidus", "Ceq"}));
+  EXPECT_EQ(ChildNames(temps), (std::vector<std::string>{"TliqidusIDS", "TsolidusIDS", "Tliqidus",
+                                                         "Tsolidus", "Ceq"}));
   EXPECT_DOUBLE_EQ(temps.child("TliqidusIDS").text().as_double(), 1532.08);
   EXPECT_DOUBLE_EQ(temps.child("Tsolidus").text().as_double(), s.TSolidus);
   EXPECT_DOUBLE_EQ(temps.child("Ceq").text().as_double(), s.GetCekvivalent());

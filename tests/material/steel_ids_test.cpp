@@ -17,8 +17,8 @@ namespace tavora {
 namespace {
 
 std::string DataLine(double t, double h, double c, double k, double d, const char* event) {
-  return Format("%9.2f%10.2f%8.4f%9.3f%10.2f%9.4f%10.2fe-06%11.3e  %s", t, h, c, k, d, 1.0,
-                20.0, 5.9e18, event);
+  return Format("%9.2f%10.2f%8.4f%9.3f%10.2f%9.4f%10.2fe-06%11.3e  %s", t, h, c, k, d, 1.0, 20.0,
+                5.9e18, event);
 }
 
 // A small text: 3 header lines and 7 data rows (hottest first), 10 lines in all.
@@ -56,8 +56,13 @@ struct Snapshot {
   int id, n, length;
   double c_ids, t100, h100, tliq;
   explicit Snapshot(const ToSteel& s)
-      : number(s.STEEL_NUMBER), id(s.ID_Steel), n(s.NTemperatures), length(s.TableLength()),
-        c_ids(s.C_IDS), t100(s.GetTemperature(100)), h100(s.GetEntalphy(100)),
+      : number(s.STEEL_NUMBER),
+        id(s.ID_Steel),
+        n(s.NTemperatures),
+        length(s.TableLength()),
+        c_ids(s.C_IDS),
+        t100(s.GetTemperature(100)),
+        h100(s.GetEntalphy(100)),
         tliq(s.TlikvidusIDS) {}
   bool operator==(const Snapshot&) const = default;
 };
@@ -73,7 +78,8 @@ TEST(BuiltinIds, TwoTextsOfTheSameLayout) {
   int header = 0;
   for (const auto& l : a) header += !l.empty() && l[0] == '#';
   EXPECT_EQ(header, 17);
-  EXPECT_EQ(a[16], "#  T(C)   H(J/g) C(J/gK) K(W/Km) D(kg/m3)  Cont(%)    Alfa(1/K)    V(mPas)  Event");
+  EXPECT_EQ(a[16],
+            "#  T(C)   H(J/g) C(J/gK) K(W/Km) D(kg/m3)  Cont(%)    Alfa(1/K)    V(mPas)  Event");
   EXPECT_EQ(a[17].substr(0, 9), "  1600.00");
   EXPECT_EQ(a[399].substr(0, 9), "    25.00");
 }
@@ -120,13 +126,17 @@ TEST(BuiltinIds, TellingRowsAndTheirEvents) {
     double t, h, c, k, d;
     int zn;
   };
-  const Case cases[] = {
-      {1532.08, 1291850, 816.5, 34.992, 7029.22, 5},  {1522.86, 1090030, 754.4, 34.486, 7231.88, 256},
-      {1504.55, 1029650, 737.1, 34.122, 7289.77, 2},  {1447.10, 986450, 729.1, 33.597, 7317.55, 8},
-      {1382.80, 923050, 682.2, 33.017, 7392.66, 32},  {1360.00, 907510, 678.5, 32.812, 7404.30, 128},
-      {1000.00, 673330, 622.6, 29.568, 7586.33, 0},   {900.00, 611840, 607.3, 28.667, 7636.89, 512},
-      {850.90, 582210, 599.8, 28.224, 7661.72, 2048}, {721.63, 453800, 882.0, 34.019, 7648.79, 16384},
-      {687.13, 406510, 900.9, 35.565, 7639.40, 24576}};
+  const Case cases[] = {{1532.08, 1291850, 816.5, 34.992, 7029.22, 5},
+                        {1522.86, 1090030, 754.4, 34.486, 7231.88, 256},
+                        {1504.55, 1029650, 737.1, 34.122, 7289.77, 2},
+                        {1447.10, 986450, 729.1, 33.597, 7317.55, 8},
+                        {1382.80, 923050, 682.2, 33.017, 7392.66, 32},
+                        {1360.00, 907510, 678.5, 32.812, 7404.30, 128},
+                        {1000.00, 673330, 622.6, 29.568, 7586.33, 0},
+                        {900.00, 611840, 607.3, 28.667, 7636.89, 512},
+                        {850.90, 582210, 599.8, 28.224, 7661.72, 2048},
+                        {721.63, 453800, 882.0, 34.019, 7648.79, 16384},
+                        {687.13, 406510, 900.9, 35.565, 7639.40, 24576}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.t);
     int row = -1;
@@ -162,7 +172,7 @@ TEST(BuiltinIds, PhysicallyConsistentRows) {
     EXPECT_GT(s.IDSd[k], 6900);
     EXPECT_LT(s.IDSd[k], 7900);
     EXPECT_LT(std::fabs(s.IDSd[k] - s.IDSd[k - 1]), 30);  // density without jumps
-    EXPECT_LE(s.IDSd[k], s.IDSd[k - 1] + 15);              // hardly denser when hotter
+    EXPECT_LE(s.IDSd[k], s.IDSd[k - 1] + 15);             // hardly denser when hotter
   }
   // Outside the mushy zone the enthalpy grows with the capacity; between SOL and LIQ the
   // latent heat is released on top of it.
@@ -194,13 +204,16 @@ TEST(IdsReaders, IdentifierOfTheTitleLine) {
     const char* number;
     int id;
   };
-  const Case cases[] = {
-      {"# X for <10012>.RUN", false, "10012", 10012}, {"# X for <1.0012>.RUN", false, "1.0012", 10012},
-      {"# X for <2>.RUN", false, "2", 2},             {"# X for <1.5>.RUN", false, "1.5", 15000},
-      {"# X for <C15>.RUN", false, "C15", 19999},     {"# X without identifier", false, "", 19999},
-      {"# X for <1e300>.RUN", false, "1e300", 19999},
-      {"# X for <10012>.RUN", true, "10012", 100120000}, {"# X for <1.0012>.RUN", true, "1.0012", 10012},
-      {"# X for <C15>.RUN", true, "C15", 19999}};
+  const Case cases[] = {{"# X for <10012>.RUN", false, "10012", 10012},
+                        {"# X for <1.0012>.RUN", false, "1.0012", 10012},
+                        {"# X for <2>.RUN", false, "2", 2},
+                        {"# X for <1.5>.RUN", false, "1.5", 15000},
+                        {"# X for <C15>.RUN", false, "C15", 19999},
+                        {"# X without identifier", false, "", 19999},
+                        {"# X for <1e300>.RUN", false, "1e300", 19999},
+                        {"# X for <10012>.RUN", true, "10012", 100120000},
+                        {"# X for <1.0012>.RUN", true, "1.0012", 10012},
+                        {"# X for <C15>.RUN", true, "C15", 19999}};
   test::ScratchDir dir;
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.title) + (c.file ? " (file)" : " (text)"));
@@ -228,10 +241,10 @@ TEST(IdsReaders, EventCodes) {
     const char* sign;
     int text, file;
   };
-  const Case cases[] = {{"LIQ", 1, 1},        {"LI", 0, 0},           {"LIQ_fer+", 5, 5},
-                        {"zst", 256, 0},      {"Ae3", 512, 256},      {"pea+", 16384, 8192},
+  const Case cases[] = {{"LIQ", 1, 1},          {"LI", 0, 0},           {"LIQ_fer+", 5, 5},
+                        {"zst", 256, 0},        {"Ae3", 512, 256},      {"pea+", 16384, 8192},
                         {"pea-", 24576, 16384}, {"mar+", 40960, 65536}, {"bai+", 32768, 32768},
-                        {"MnS_SOL", 130, 130}, {"endH", 0, 0},        {"*", 0, 0}};
+                        {"MnS_SOL", 130, 130},  {"endH", 0, 0},         {"*", 0, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sign);
     EXPECT_EQ(ToSteel::EventCodeText(c.sign), c.text);
@@ -257,7 +270,8 @@ TEST(IdsReaders, TextReaderOnASmallText) {
 
 TEST(IdsReaders, TextReaderEndsAtATemperatureBelowOneDegree) {
   std::string text = SmallText();
-  text += DataLine(0.5, -5, 0.4, 52, 7860, "*") + "\n" + DataLine(0.2, -6, 0.4, 52, 7860, "*") + "\n";
+  text +=
+      DataLine(0.5, -5, 0.4, 52, 7860, "*") + "\n" + DataLine(0.2, -6, 0.4, 52, 7860, "*") + "\n";
   ToSteel s;
   s.ReadIDSStringS(text);
   EXPECT_EQ(s.nIDS, 8);  // the 0.5 °C line is the last one counted
@@ -341,8 +355,8 @@ TEST(IdsReaders, FileReaderSkipsTheLineAfterTheHeader) {
   EXPECT_EQ(s.TableLength(), 382);
   EXPECT_EQ(s.ID_Steel, 100120000);
   EXPECT_EQ(s.IDSt[0], 0.0);
-  EXPECT_EQ(s.GetTemperature(0), 25.0);         // no 0 °C row
-  EXPECT_DOUBLE_EQ(s.GetEntalphy(0), -530);     // no clamping
+  EXPECT_EQ(s.GetTemperature(0), 25.0);      // no 0 °C row
+  EXPECT_DOUBLE_EQ(s.GetEntalphy(0), -530);  // no clamping
   EXPECT_EQ(s.GetTemperature(381), 1590.0);
   EXPECT_DOUBLE_EQ(s.TlikvidusIDS, 1532.08);
   int zst = -1;
@@ -429,7 +443,7 @@ TEST(PropertyTable, LookupEdgeCases) {
   ToSteel s;
   s.ReadIDSStringS(SmallText());  // rows 0 ... 6: 0, 20, 100, 300, 500, 1000, 1400 °C
   // Temperatures that do not ascend: a lookup that finds no interval returns row 0.
-  s.SetTemperature(3, 50);  // 0, 20, 100, 50, 500, ...
+  s.SetTemperature(3, 50);                       // 0, 20, 100, 50, 500, ...
   EXPECT_DOUBLE_EQ(s.Get_DensityIDS(10), 7850);  // first interval still found
   EXPECT_DOUBLE_EQ(s.Get_DensityIDS(75), 7850 + (7800 - 7850) * 55.0 / 80);  // 20 .. 100
   // 100 .. 50 holds nothing; the first interval that holds 200 is 50 .. 500.

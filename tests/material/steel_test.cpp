@@ -58,10 +58,10 @@ TEST(SteelComposition, CarbonCoefficientBands) {
     double c, k;
   };
   // The third bound is 0.101: a carbon of 0.1005 still takes 86.
-  const Case cases[] = {{0.024, 90},   {0.025, 90},   {0.026, 82},  {0.05, 82},   {0.0505, 86},
-                        {0.1005, 86},  {0.101, 86},   {0.1011, 88.4}, {0.5, 88.4}, {0.55, 86.1},
-                        {0.6, 86.1},   {0.65, 84.2},  {0.79, 83.2}, {0.8, 83.2},  {0.81, 82.3},
-                        {1.2, 82.3}};
+  const Case cases[] = {{0.024, 90},  {0.025, 90},  {0.026, 82},  {0.05, 82},
+                        {0.0505, 86}, {0.1005, 86}, {0.101, 86},  {0.1011, 88.4},
+                        {0.5, 88.4},  {0.55, 86.1}, {0.6, 86.1},  {0.65, 84.2},
+                        {0.79, 83.2}, {0.8, 83.2},  {0.81, 82.3}, {1.2, 82.3}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.c);
     ToSteel s = EmptySteel();
@@ -90,8 +90,8 @@ TEST(SteelComposition, NegligibleCarbonSwitchesToTheStandardComposition) {
     SCOPED_TRACE(c.c);
     ToSteel s = EmptySteel();
     s.C = c.c;
-    s.Mn = 1.0;       // actual set: 1536.6 - k C - 5
-    s.C_IDS = 0.2;    // standard set: 1536.6 - 88.4 * 0.2 - 8 * 0.5
+    s.Mn = 1.0;     // actual set: 1536.6 - k C - 5
+    s.C_IDS = 0.2;  // standard set: 1536.6 - 88.4 * 0.2 - 8 * 0.5
     s.Si_IDS = 0.5;
     const double tl = c.standard ? 1536.6 - 88.4 * 0.2 - 8 * 0.5 : 1536.6 - 90 * c.c - 5;
     // The actual set gives TS only 2.4 K below TL: the interval rule makes it TL - 20.
@@ -122,7 +122,7 @@ TEST(SteelComposition, SteelClassThresholds) {
     TQuality expected;
   };
   const Case cases[] = {
-      {&ToSteel::Mn, 2.0, TQuality::SpecialSteel}, {&ToSteel::Mn, 1.9999, TQuality::CarbonSteel},
+      {&ToSteel::Mn, 2.0, TQuality::SpecialSteel},  {&ToSteel::Mn, 1.9999, TQuality::CarbonSteel},
       {&ToSteel::Ni, 0.25, TQuality::SpecialSteel}, {&ToSteel::Si, 1.0, TQuality::SpecialSteel},
       {&ToSteel::Cr, 0.7, TQuality::SpecialSteel},  {&ToSteel::Cr, 0.6999, TQuality::CarbonSteel},
       {&ToSteel::Mo, 0.2, TQuality::SpecialSteel},  {&ToSteel::Co, 5.0, TQuality::CarbonSteel}};
@@ -236,14 +236,15 @@ TEST(SteelFormulas, EnthalpySumsCapacitiesFromOneDegree) {
   EXPECT_EQ(s.Get_Entalpie(0.4), 0.0);
   EXPECT_EQ(s.Get_Entalpie(-50), 0.0);
   const double c1 = s.Get_Kapacita(1), c2 = s.Get_Kapacita(2), c3 = s.Get_Kapacita(3);
-  EXPECT_DOUBLE_EQ(s.Get_Entalpie(2.5), c1 + c2);       // 2.5 rounds to 2
+  EXPECT_DOUBLE_EQ(s.Get_Entalpie(2.5), c1 + c2);                           // 2.5 rounds to 2
   EXPECT_DOUBLE_EQ(s.Get_Entalpie(3.5), c1 + c2 + c3 + s.Get_Kapacita(4));  // 3.5 to 4
 
   // Across the mushy zone the latent heat is added in proportion, then whole.
   const double tl = s.GetTlikvidus(), ts = s.GetTSolidus(), latent = s.Get_Latentni();
-  EXPECT_NEAR(latent, 1000 * (253.38 - 58.06 * 0.2 + 136.93 * 1.2 - 3.78 * 0.24 - 0.08 * 0.04 -
-                              125.77 * 1.44),
-              1e-6);
+  EXPECT_NEAR(
+      latent,
+      1000 * (253.38 - 58.06 * 0.2 + 136.93 * 1.2 - 3.78 * 0.24 - 0.08 * 0.04 - 125.77 * 1.44),
+      1e-6);
   double sum = 0;
   for (int i = 1; i <= 1490; ++i) sum += s.Get_Kapacita(i);
   EXPECT_NEAR(s.Get_Entalpie(1490), sum + latent * (1490 - ts) / (tl - ts), 1e-6);
