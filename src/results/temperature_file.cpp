@@ -346,35 +346,31 @@ void TTemperatureFile::NajdiIzoCary(const TFieldInputs& in) {
     SegmentSurfaceTemperature_LR[s] = T(0, nh - 1, b);
     SegmentSurfaceTemperature_Side[s] = T(nw - 1, nh / 2, b);
   }
+  // Each face with its own list of cooling-zone boundaries.
   struct CoolingFace {
     const TZoneBoundaries& entries;
     TBoundaryDoubles& shell;
     TBoundaryDoubles& temperature;
-    const char* name;
+    int side;
   };
   for (const CoolingFace& face :
-       {CoolingFace{HraniceC_SR, CoolingShell_SR, CoolingSurfaceTemperature_SR, "SR"},
-        CoolingFace{HraniceC_LR, CoolingShell_LR, CoolingSurfaceTemperature_LR, "LR"},
-        CoolingFace{HraniceC_Side, CoolingShell_Side, CoolingSurfaceTemperature_Side, "side"}}) {
+       {CoolingFace{HraniceC_SR, CoolingShell_SR, CoolingSurfaceTemperature_SR, kSmallR},
+        CoolingFace{HraniceC_LR, CoolingShell_LR, CoolingSurfaceTemperature_LR, kLargeR},
+        CoolingFace{HraniceC_Side, CoolingShell_Side, CoolingSurfaceTemperature_Side, kSide}}) {
     for (int s = 0; s < kFieldBoundaries; ++s) {
       const int b = face.entries[s][0];
       if (!(b > 0 || s == 0)) continue;
       if (!in_mesh(b)) {
-        ReportOutside(Format("cooling-zone boundary %d of the %s face at slice %d", s, face.name, b));
+        ReportOutside(Format("cooling-zone boundary %d of the %s face at slice %d", s,
+                             FaceName(face.side), b));
         continue;
       }
-      double sr = CoolingShell_SR[s], lr = CoolingShell_LR[s], side = CoolingShell_Side[s];
-      Shells(b, sr, lr, side);
-      if (&face.shell == &CoolingShell_SR) {
-        face.shell[s] = sr;
-        face.temperature[s] = T(0, 0, b);
-      } else if (&face.shell == &CoolingShell_LR) {
-        face.shell[s] = lr;
-        face.temperature[s] = T(0, nh - 1, b);
-      } else {
-        face.shell[s] = side;
-        face.temperature[s] = T(nw - 1, nh / 2, b);
-      }
+      double shell[3] = {face.shell[s], face.shell[s], face.shell[s]};  // SR, LR, side
+      Shells(b, shell[kSmallR], shell[kLargeR], shell[kSide]);
+      face.shell[s] = shell[face.side];
+      face.temperature[s] = face.side == kSmallR   ? T(0, 0, b)
+                            : face.side == kLargeR ? T(0, nh - 1, b)
+                                                   : T(nw - 1, nh / 2, b);
     }
   }
 
