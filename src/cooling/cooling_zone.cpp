@@ -282,12 +282,12 @@ double TCoolingZone::SetFlowDleTavora(double v, double ts, double tc,
 
 void TCoolingZone::SetTavoraBasic() {
   const TSecondaryCooling* sc = FOwner ? FOwner->VoSecondaryCooling.get() : nullptr;
-  SetTavoraBasic(sc ? sc->Process() : TCoolingProcess{}, ZoneIndex());
+  SetTavoraBasic(sc ? sc->Process(false) : TCoolingProcess{}, ZoneIndex());
 }
 
 double TCoolingZone::SetFlowDleTavora(double v, double ts, double tc) {
   const TSecondaryCooling* sc = FOwner ? FOwner->VoSecondaryCooling.get() : nullptr;
-  return SetFlowDleTavora(v, ts, tc, sc ? sc->Process() : TCoolingProcess{}, ZoneIndex(),
+  return SetFlowDleTavora(v, ts, tc, sc ? sc->Process(false) : TCoolingProcess{}, ZoneIndex(),
                           sc ? sc->ChannelHistory : TChannelHistory{});
 }
 

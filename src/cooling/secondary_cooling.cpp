@@ -176,7 +176,7 @@ void TSecondaryCooling::Setpwater(double value) {
 // ---------------------------------------------------------------------------------------------
 // Set points
 
-void TSecondaryCooling::InitParametersLoop() { InitParametersLoop(Process()); }
+void TSecondaryCooling::InitParametersLoop() { InitParametersLoop(Process(false)); }
 
 void TSecondaryCooling::InitParametersLoop(const TCoolingProcess& process) {
   const auto& P = process.Parameters;
@@ -435,13 +435,13 @@ void TSecondaryCooling::GetCurveFromXLS(Sheet& sheet, int Curve) const {
 int TSecondaryCooling::GlobalStrand() const { return FOwner ? FOwner->GlobalStrand : 1; }
 int TSecondaryCooling::GlobalThickness() const { return FOwner ? FOwner->GlobalThickness : 200; }
 
-TCoolingProcess TSecondaryCooling::Process() const {
+TCoolingProcess TSecondaryCooling::Process(bool with_superheat) const {
   TCoolingProcess p;
   if (!FOwner) return p;
   if (const THeat* heat = FOwner->VoHeat.get()) {
     p.CastSpeed = heat->CastSpeed;
     p.Level = heat->Level;
-    p.SuperHeat = heat->SuperHeat();
+    if (with_superheat) p.SuperHeat = heat->SuperHeat();
     p.Parameters = heat->Parameters;
   }
   if (const TSlab* slab = FOwner->VoSlab.get()) {

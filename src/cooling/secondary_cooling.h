@@ -88,8 +88,10 @@ class TSecondaryCooling {
   void CalculationCooling();
   void CalculationCooling(const TCoolingProcess& process);
 
-  /// What the laws read from the owner's heat, strand, field store, solver and steel.
-  TCoolingProcess Process() const;
+  /// What the laws read from the owner's heat, strand, field store, solver and steel. The
+  /// superheat (which reports when the casting temperature is at or below the liquidus) is
+  /// read only when asked for.
+  TCoolingProcess Process(bool with_superheat = true) const;
   /// Channel histories for the zone windows; without one the window averages fall back to the
   /// current values.
   TChannelHistory ChannelHistory;
