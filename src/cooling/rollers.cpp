@@ -1,5 +1,6 @@
 #include "cooling/rollers.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <numbers>
@@ -87,14 +88,20 @@ void TRollers::SeTRoller(int index, TSideType index2, const TRoller& value) {
 
 void TRollers::SetNuRow(TSideType index, int value) {
   const int s = Idx(index);
-  if (value < 0) value = 0;
+  value = std::clamp(value, 0, kMaxRows);
   while (NuRow[s] > value) Delete(NuRow[s] - 1, index);
   while (NuRow[s] < value) Add(index);
 }
 
 void TRollers::InitData(int No_SmallR, int No_LargeR, int No_Bok) {
-  const int counts[3] = {No_SmallR, No_LargeR, No_Bok};
+  int counts[3] = {No_SmallR, No_LargeR, No_Bok};
   for (int s = 0; s < 3; ++s) {
+    if (counts[s] > kMaxRows) {
+      ReportMessage(kKindWarning, 123,
+                    Format("%d roller rows asked for on face %d; %d created", counts[s], s,
+                           kMaxRows));
+      counts[s] = kMaxRows;
+    }
     Clear(kSides[s]);
     for (int r = 0; r < counts[s]; ++r) Add(kSides[s])->Number = r;
   }

@@ -48,6 +48,8 @@ class TRoller {
 class TRollers {
  public:
   static constexpr int kWaterCircuits = 20;
+  /// Most rows one face may hold (a caster has about a hundred).
+  static constexpr int kMaxRows = 10000;
 
   TRollers();  // CreateRollers
 
@@ -64,10 +66,11 @@ class TRollers {
   /// Copies the values into row `index` of the side; ignored outside the side's rows.
   void SeTRoller(int index, TSideType index2, const TRoller& value);
   int GetNuRow(TSideType index) const { return NuRow[Idx(index)]; }
-  /// Sets the row count of a side; new rows get default rollers, a count below 0 becomes 0.
+  /// Sets the row count of a side (bounded to 0 .. kMaxRows); new rows get default rollers.
   void SetNuRow(TSideType index, int value);
 
   /// Creates the given numbers of rollers per side (Number = 0-based row index, all else 0).
+  /// A count above kMaxRows is bounded to it with a warning.
   void InitData(int No_SmallR, int No_LargeR, int No_Bok);
 
   /// Reads sheet NuList of XLS; an index outside the workbook ends the reading quietly.

@@ -61,6 +61,11 @@ TEST(RollersTest, RowsPerSideGrowDeleteAndStayInside) {
   EXPECT_NE(rollers.GeTRoller(1, TSideType::LargeR), nullptr);
   rollers.SetNuRow(TSideType::LargeR, -5);
   EXPECT_EQ(rollers.GetNuRow(TSideType::LargeR), 0);
+
+  test::MessageRecorder messages;
+  rollers.InitData(0, 2'000'000'000, 1);
+  EXPECT_EQ(rollers.GetNuRow(TSideType::LargeR), TRollers::kMaxRows);
+  EXPECT_TRUE(messages.Has(123, "W"));
 }
 
 Workbook RoundTrip(const Workbook& wb) { return Workbook::FromBytes(wb.SaveToBytes()); }
