@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "app/init_data.h"
+#include "platform/logger.h"
 #include "platform/workbook.h"
 #include "test_support.h"
 
@@ -307,7 +308,8 @@ TEST(Caster, MissingSheetsLeaveTheirFieldsAndTheOthersAreRead) {
 TEST(Caster, ContainerCreatesAndOwnsThePlantObjects) {
   test::ScratchDir dir;
   LogDirectory = dir.path().string() + "/";
-  TInitData container;
+  auto owned = std::make_unique<TInitData>();
+  TInitData& container = *owned;
   container.CreateObjets();
   ASSERT_TRUE(container.VoCaster);
   ASSERT_TRUE(container.VoSlab);
@@ -320,6 +322,8 @@ TEST(Caster, ContainerCreatesAndOwnsThePlantObjects) {
   EXPECT_EQ(container.VoHeat->FOwner, &container);
   container.DoneObjets();
   EXPECT_FALSE(container.VoCaster);
+  owned.reset();  // writes the stop banner while the log folder still exists
+  TLogger::Instance().Stop();
   LogDirectory.clear();
 }
 
