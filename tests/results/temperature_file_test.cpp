@@ -375,7 +375,9 @@ TEST(FieldStores, CapacitiesAreKeptAndReported) {
   EXPECT_EQ(field.NuHraniceC_SR, kFieldBoundaries);
   EXPECT_EQ(field.NuRuznychTyTrysek_SR[0], 6);  // odd types only in zone 1
   EXPECT_EQ(field.NuTrysek_SR[1], 15);
-  EXPECT_GE(messages.Count(423), 3);  // segments, zones, boundaries
+  EXPECT_EQ(field.Hranice[18], 100);  // 17 segments kept: the caster end follows them
+  EXPECT_EQ(field.Hranice[19], 0);    // read as the end of the last sum
+  EXPECT_EQ(messages.Count(423), 3);  // segments, zones, boundaries: one report each
 }
 
 TEST(FieldLookups, SurfaceMeansAndTheirFallback) {
