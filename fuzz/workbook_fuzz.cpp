@@ -83,6 +83,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (input.substr(0, 2) != "PK") {
     zipped = ZipParts(input);
     input = zipped;
+    // WORKBOOK_FUZZ_SAVE=file keeps the zipped form (to turn an input into a test fixture).
+    if (const char* save = std::getenv("WORKBOOK_FUZZ_SAVE")) {
+      if (std::FILE* f = std::fopen(save, "wb")) {
+        std::fwrite(zipped.data(), 1, zipped.size(), f);
+        std::fclose(f);
+      }
+    }
   }
   tavora::WorkbookLimits limits;
   limits.max_part_bytes = 16u << 20;

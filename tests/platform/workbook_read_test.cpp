@@ -305,7 +305,8 @@ TEST(WorkbookRead, MissingOrUnreadableFilesNameTheFile) {
   }
 }
 
-// Inputs the fuzzer once found troublesome: each must read or fail cleanly.
+// Inputs kept from fuzzing the reader (fuzz/workbook_fuzz.cpp), one per way of failing it
+// reached, and any input that ever crashed or hung it: each must read or fail cleanly.
 TEST(WorkbookRead, FuzzRegressionInputs) {
   auto folder = DataFile("fuzz");
   if (!std::filesystem::exists(folder)) GTEST_SKIP() << "no fuzz fixtures";
