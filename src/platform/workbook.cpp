@@ -120,6 +120,26 @@ std::string DecodeEscapes(std::string_view s) {
   return out;
 }
 
+/// The writer's side of DecodeEscapes: a text that holds "_xHHHH_" itself gets its underscore
+/// escaped ("_x005F_"), so that it reads back as it was written.
+std::string EscapeLookalikes(const std::string& s) {
+  if (s.find("_x") == std::string::npos) return s;
+  auto is_hex = [](char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+  };
+  std::string out;
+  out.reserve(s.size() + 7);
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '_' && i + 6 < s.size() && s[i + 1] == 'x' && is_hex(s[i + 2]) &&
+        is_hex(s[i + 3]) && is_hex(s[i + 4]) && is_hex(s[i + 5]) && s[i + 6] == '_') {
+      out += "_x005F_";
+      continue;
+    }
+    out.push_back(s[i]);
+  }
+  return out;
+}
+
 /// Days from 1970-01-01 of a proleptic Gregorian date (H. Hinnant's algorithm).
 long long DaysFromCivil(long long y, unsigned m, unsigned d) {
   y -= m <= 2;
@@ -761,7 +781,7 @@ void WriteXlsx(const std::deque<Sheet>& sheets, const std::string& path, const s
             break;
           case CellKind::Text:
           case CellKind::Error:
-            err = worksheet_write_string(ws, r, c, cell.text.c_str(), format);
+            err = worksheet_write_string(ws, r, c, EscapeLookalikes(cell.text).c_str(), format);
             break;
         }
         if (err != LXW_NO_ERROR)

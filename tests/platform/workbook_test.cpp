@@ -182,3 +182,18 @@ TEST(Workbook, NonFiniteNumbersAreWrittenAsErrorText) {
 
 }  // namespace
 }  // namespace tavora
+
+namespace tavora {
+namespace {
+
+TEST(WorkbookRoundTrip, TextsWithControlCharactersAndEscapeLookalikes) {
+  const std::string texts[] = {"line\r\nbreak\ttab", std::string("nul\x01soh", 7), "_x0041_", "a&<b>\"'"};
+  Workbook wb;
+  Sheet& s = wb.AddSheet("T");
+  for (int i = 0; i < 4; ++i) s.SetText(0, i, texts[i]);
+  Workbook back = Workbook::FromBytes(wb.SaveToBytes());
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(back.At(0).AsText(0, i), texts[i]) << i;
+}
+
+}  // namespace
+}  // namespace tavora
