@@ -264,6 +264,30 @@ TEST(FieldEdges, SlowCastingGivesNoTimesAndNoConstant) {
   }
 }
 
+TEST(FieldEdges, SolidificationConstantOfASquareRootShell) {
+  // A shell growing as d = K·√t (K = 25 mm/min^0.5) at 0.8 m/min: layer d solidifies at
+  // z = v·(d / K)² m. The field crosses the solidus linearly there, so the centre (d = 50 mm)
+  // solidifies at 0.8·4 m and the constant comes back as K.
+  TTemperatureFile field;
+  TFieldSetup s = SmallSetup();
+  s.dz = 50;
+  s.Length = 5000;
+  s.CasterLength = 5100;
+  field.VytvorPole(s);
+  const double K = 25, v = 0.8;
+  for (int i = 0; i < kNw; ++i)
+    for (int j = 0; j < kNh; ++j) {
+      const double z = v * std::pow(Depth(j) / K, 2) * 1000;
+      for (int k = 0; k < kNz; ++k) field.Temperature3D(i, j, k) = 1400 + 0.1 * (z - k * 50.0);
+    }
+  TFieldInputs in = SmallInputs();
+  in.CastSpeed = v;
+  in.CasterLength = 5100;
+  field.NajdiIzoCary(in);
+  EXPECT_NEAR(field.MetallurgicalLengthCenter, 3200, 1e-9);
+  EXPECT_NEAR(field.SolidificationConst, K, 1e-9);
+}
+
 TEST(FieldEdges, UniformOrEmptyFieldKeepsTheDisplayRange) {
   TTemperatureFile field;
   field.VytvorPole(SmallSetup());
