@@ -60,10 +60,9 @@ TCaster::~TCaster() = default;
 // positions are whole millimetres and do not depend on how double sums would round.
 namespace {
 long double ArcEnd(const TCaster& c) {
-  const long double arc = static_cast<long double>(c.Radius) * std::numbers::pi_v<long double> /
-                          2 * static_cast<long double>(c.Angle) / 90;
-  return arc +
-         (static_cast<long double>(c.MoldHeight) + c.Length_Top_Straight + c.Top_CURVE_PART) +
+  const long double arc = static_cast<long double>(c.Radius) * std::numbers::pi_v<long double> / 2 *
+                          static_cast<long double>(c.Angle) / 90;
+  return arc + (static_cast<long double>(c.MoldHeight) + c.Length_Top_Straight + c.Top_CURVE_PART) +
          static_cast<long double>(c.Bottom_Curve_Part);
 }
 }  // namespace
@@ -94,9 +93,9 @@ int TCaster::PyrometerSlot(int i) const {
 void TCaster::SetNumberPyrometers(int value) {
   if (value < 0 || value > kPyrometerSlots) {
     const int bounded = std::clamp(value, 0, kPyrometerSlots);
-    ReportMessage(kKindWarning, kCodeNumberPyrometers,
-                  Format("Number of pyrometers %d outside 0..%d, %d used", value,
-                         kPyrometerSlots, bounded));
+    ReportMessage(
+        kKindWarning, kCodeNumberPyrometers,
+        Format("Number of pyrometers %d outside 0..%d, %d used", value, kPyrometerSlots, bounded));
     value = bounded;
   }
   NumberPyrometers = value;
@@ -237,26 +236,42 @@ void TCaster::WriteCasterSheet(Sheet& sheet) const {
 }
 
 void TCaster::WriteStrandSheet(Sheet& sheet) const {
-  static const char* const kKeys[] = {
-      "STRAND_ID",          "CASTER_ID",          "NAME",
-      "LENGTH_MOLD",        "LENGTH_TOP_STRAIGHT", "TOP_CURVE_PART",
-      "TOP_ANGLE",          "RADIUS",             "ANGLE",
-      "BOTTOM_CURVE_PART",  "BOTTOM_ANGLE",       "STRAIGHT_PART",
-      "BURNING_PART",       "LENGTH",             "THIKNESSBLANK",
-      "WIDTHBLANKMIN",      "WIDTHBLANKMAX",      "NumberOfSegments",
-      "NumberOfLoops",      "NumberOfNozzles_SR", "NumberOfNozzles_LR",
-      "NumberOfNozzles_SIDE", "NumberOfRollers_SR", "NumberOfRollers_LR",
-      "NumberOfRollers_SIDE", "NUMBERTHERMOCOUPLEBPS", "NUMBERPYROMETERS"};
+  static const char* const kKeys[] = {"STRAND_ID",
+                                      "CASTER_ID",
+                                      "NAME",
+                                      "LENGTH_MOLD",
+                                      "LENGTH_TOP_STRAIGHT",
+                                      "TOP_CURVE_PART",
+                                      "TOP_ANGLE",
+                                      "RADIUS",
+                                      "ANGLE",
+                                      "BOTTOM_CURVE_PART",
+                                      "BOTTOM_ANGLE",
+                                      "STRAIGHT_PART",
+                                      "BURNING_PART",
+                                      "LENGTH",
+                                      "THIKNESSBLANK",
+                                      "WIDTHBLANKMIN",
+                                      "WIDTHBLANKMAX",
+                                      "NumberOfSegments",
+                                      "NumberOfLoops",
+                                      "NumberOfNozzles_SR",
+                                      "NumberOfNozzles_LR",
+                                      "NumberOfNozzles_SIDE",
+                                      "NumberOfRollers_SR",
+                                      "NumberOfRollers_LR",
+                                      "NumberOfRollers_SIDE",
+                                      "NUMBERTHERMOCOUPLEBPS",
+                                      "NUMBERPYROMETERS"};
   sheet.SetCurrentFormat(CellFormat::F1);
   for (int c = 0; c < 27; ++c) sheet.SetText(c, 0, kKeys[c]);
   sheet.SetCurrentFormat(CellFormat::Default);
   sheet.SetInteger(0, 1, OwnerStrand(FOwner));
   sheet.SetInteger(1, 1, ID);
   sheet.SetText(2, 1, Name);
-  const double floats[] = {MoldHeight,    Length_Top_Straight, Top_CURVE_PART, Top_Angle,
-                           Radius,        Angle,               Bottom_Curve_Part,
-                           BOTTOM_Angle,  StraightPart,        Burning,        FLength,
-                           Thicknessblank, Widthblankmin,      Widthblankmax};
+  const double floats[] = {MoldHeight, Length_Top_Straight, Top_CURVE_PART, Top_Angle,    Radius,
+                           Angle,      Bottom_Curve_Part,   BOTTOM_Angle,   StraightPart, Burning,
+                           FLength,    Thicknessblank,      Widthblankmin,  Widthblankmax};
   for (int c = 3; c <= 16; ++c) sheet.SetFloat(c, 1, floats[c - 3]);
   const int ints[] = {VSegments ? VSegments->NSegments : 0,
                       NumberOfCircuts,

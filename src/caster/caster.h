@@ -61,40 +61,40 @@ class TCaster {
   void WritePyrometerSheet(Sheet& sheet) const;
 
   TInitData* FOwner = nullptr;
-  int ID = 0;                          ///< caster identifier ("CASTER_ID")
-  std::string Name = "Slab Caster";    ///< caster name (also in the saved workbook's name)
-  int NuStrand = 2;                    ///< number of strands of the machine
-  int Strand = 1;                      ///< the strand this model describes
+  int ID = 0;                        ///< caster identifier ("CASTER_ID")
+  std::string Name = "Slab Caster";  ///< caster name (also in the saved workbook's name)
+  int NuStrand = 2;                  ///< number of strands of the machine
+  int Strand = 1;                    ///< the strand this model describes
   TCasterType CasterType = TCasterType::ctSlab;
-  double MoldHeight = 900;             ///< mm
-  double MoldUppPart = 0;              ///< top part of the mould, mm (edited and shown only)
-  double Length_Top_Straight = 0;      ///< straight part below the mould, mm
-  double Top_CURVE_PART = 0;           ///< length of the upper (bending) curve, mm
-  double Top_Angle = 0;                ///< angle of the upper curve, degrees
-  double Radius = 8000;                ///< radius of the main arc, mm
-  double Angle = 65.3091;              ///< angle of the main arc, degrees
-  double Bottom_Curve_Part = 0;        ///< length of the lower (unbending) curve, mm
-  double BOTTOM_Angle = 0;             ///< angle of the lower curve, degrees
-  double StraightPart = 700;           ///< straight cage after the unbending, mm
-  double Burning = 1355;               ///< torch-cutting zone, mm
-  double FLength = 26000;              ///< last computed total length, mm (written as stored)
-  double FEndRadius = 0;               ///< last computed end of the unbending zone, mm
-  double FEndCage = 0;                 ///< last computed end of the last cage, mm
-  double Thicknessblank = 0;           ///< strand thickness, mm
-  double Widthblankmin = 0;            ///< smallest strand width, mm
-  double Widthblankmax = 0;            ///< largest strand width, mm
-  int NumberOfCircuts = 17;            ///< secondary-cooling loops
-  int NumberOfNozzles_SR = 78;         ///< nozzle rows on the small-radius face
-  int NumberOfNozzles_LR = 78;         ///< nozzle rows on the large-radius face
-  int NumberOfNozzles_SIDE = 3;        ///< nozzle rows on the sides
-  int NumberOfRollers_SR = 78;         ///< roller rows on the small-radius face
-  int NumberOfRollers_LR = 78;         ///< roller rows on the large-radius face
-  int NumberOfRollers_SIDE = 3;        ///< roller rows on the sides
-  int NUMBERTHERMOCOUPLEBPS = 0;       ///< breakout-prediction thermocouples in the mould
-  int NumberPyrometers = 2;            ///< pyrometers in use
+  double MoldHeight = 900;         ///< mm
+  double MoldUppPart = 0;          ///< top part of the mould, mm (edited and shown only)
+  double Length_Top_Straight = 0;  ///< straight part below the mould, mm
+  double Top_CURVE_PART = 0;       ///< length of the upper (bending) curve, mm
+  double Top_Angle = 0;            ///< angle of the upper curve, degrees
+  double Radius = 8000;            ///< radius of the main arc, mm
+  double Angle = 65.3091;          ///< angle of the main arc, degrees
+  double Bottom_Curve_Part = 0;    ///< length of the lower (unbending) curve, mm
+  double BOTTOM_Angle = 0;         ///< angle of the lower curve, degrees
+  double StraightPart = 700;       ///< straight cage after the unbending, mm
+  double Burning = 1355;           ///< torch-cutting zone, mm
+  double FLength = 26000;          ///< last computed total length, mm (written as stored)
+  double FEndRadius = 0;           ///< last computed end of the unbending zone, mm
+  double FEndCage = 0;             ///< last computed end of the last cage, mm
+  double Thicknessblank = 0;       ///< strand thickness, mm
+  double Widthblankmin = 0;        ///< smallest strand width, mm
+  double Widthblankmax = 0;        ///< largest strand width, mm
+  int NumberOfCircuts = 17;        ///< secondary-cooling loops
+  int NumberOfNozzles_SR = 78;     ///< nozzle rows on the small-radius face
+  int NumberOfNozzles_LR = 78;     ///< nozzle rows on the large-radius face
+  int NumberOfNozzles_SIDE = 3;    ///< nozzle rows on the sides
+  int NumberOfRollers_SR = 78;     ///< roller rows on the small-radius face
+  int NumberOfRollers_LR = 78;     ///< roller rows on the large-radius face
+  int NumberOfRollers_SIDE = 3;    ///< roller rows on the sides
+  int NUMBERTHERMOCOUPLEBPS = 0;   ///< breakout-prediction thermocouples in the mould
+  int NumberPyrometers = 2;        ///< pyrometers in use
   std::array<TOrderType, kPyrometerSlots> SidePyrometers{};  ///< face each pyrometer looks at
   std::array<double, kPyrometerSlots> PozitionPyrometers{};  ///< position along the strand, mm
-  std::unique_ptr<TSegments> VSegments;  ///< the segment list
+  std::unique_ptr<TSegments> VSegments;                      ///< the segment list
 };
 
 }  // namespace tavora

@@ -135,9 +135,7 @@ void THeat::SetFromXLS(const Sheet& sheet, int irow) {
   CheckComposition();
 }
 
-double THeat::SteelLiquidus() const {
-  return FOwner->VoSteel->GetTlikvidus();
-}
+double THeat::SteelLiquidus() const { return FOwner->VoSteel->GetTlikvidus(); }
 
 bool THeat::SetElement(const std::string& key, double value) {
   for (const ToSteel::Element& e : ToSteel::Elements()) {

@@ -36,30 +36,30 @@ class THeat {
   void SetFromXLS(const Sheet& sheet, int irow);
 
   TInitData* FOwner = nullptr;
-  int NuHeat = 0;               ///< heat number
-  int Seqence = 1;              ///< sequence number (set through SetSequence)
-  int OrderSeqence = 1;         ///< position of the heat within its sequence
-  int Order = 1;                ///< calculation order last confirmed in the heat editor
-  double TCast = 1560;          ///< casting temperature (tundish), °C
-  double Level = 100;           ///< meniscus level below the top of the mould, mm
-  double CastSpeed = 1.0;       ///< casting speed, m/min
-  bool RightYes = true;         ///< calculation side
-  double CastLengthStart = 0;   ///< cast length at the start of the sequence, m
-  double CastLength = 0;        ///< cast length (during a run the solver's, mm)
-  double FSuperHeat = 0;        ///< value given to SetSuperHeat, °C (SuperHeat() computes)
-  double ActualTime = 0;        ///< current time of the run (serial day number)
-  double StartTime = 0;         ///< start time of the run (serial day number)
-  double CastTime = 0;          ///< casting time of the run, s
-  double DBLength = 0;          ///< dummy-bar length, mm
-  double TailoutLength = 0;     ///< tail-out length, mm
-  double DRVStrandLength = 0;   ///< strand length measured by the plant's drives, mm
-  double DRVTailoutLength = 0;  ///< tail-out length measured by the plant's drives, mm
-  double DRVCastingSpeed = 0.8; ///< casting speed measured by the plant's drives, m/min
-  int OperationMode = 0;        ///< selects the solver's casting phase
-  int CastingMode = 0;          ///< 0 no casting, 1 preparation, 2 dummy bar, 3 casting, 4 tail out
+  int NuHeat = 0;                ///< heat number
+  int Seqence = 1;               ///< sequence number (set through SetSequence)
+  int OrderSeqence = 1;          ///< position of the heat within its sequence
+  int Order = 1;                 ///< calculation order last confirmed in the heat editor
+  double TCast = 1560;           ///< casting temperature (tundish), °C
+  double Level = 100;            ///< meniscus level below the top of the mould, mm
+  double CastSpeed = 1.0;        ///< casting speed, m/min
+  bool RightYes = true;          ///< calculation side
+  double CastLengthStart = 0;    ///< cast length at the start of the sequence, m
+  double CastLength = 0;         ///< cast length (during a run the solver's, mm)
+  double FSuperHeat = 0;         ///< value given to SetSuperHeat, °C (SuperHeat() computes)
+  double ActualTime = 0;         ///< current time of the run (serial day number)
+  double StartTime = 0;          ///< start time of the run (serial day number)
+  double CastTime = 0;           ///< casting time of the run, s
+  double DBLength = 0;           ///< dummy-bar length, mm
+  double TailoutLength = 0;      ///< tail-out length, mm
+  double DRVStrandLength = 0;    ///< strand length measured by the plant's drives, mm
+  double DRVTailoutLength = 0;   ///< tail-out length measured by the plant's drives, mm
+  double DRVCastingSpeed = 0.8;  ///< casting speed measured by the plant's drives, m/min
+  int OperationMode = 0;         ///< selects the solver's casting phase
+  int CastingMode = 0;  ///< 0 no casting, 1 preparation, 2 dummy bar, 3 casting, 4 tail out
   /// Parameters of the Tavora cooling law of the secondary-cooling zones.
-  std::array<double, 20> Parameters{0.6, 0.1, 0.3, 0.5, 1, 1, 1, 1, 0.5, 0, 0,
-                                    1,   1,   1,   1,   1, 1, 1, 1, 1};
+  std::array<double, 20> Parameters{0.6, 0.1, 0.3, 0.5, 1, 1, 1, 1, 0.5, 0,
+                                    0,   1,   1,   1,   1, 1, 1, 1, 1,   1};
 
  private:
   /// Liquidus of the model's steel (which must exist), °C.

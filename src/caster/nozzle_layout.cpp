@@ -107,9 +107,9 @@ void TNozzleLayout::InitData(int No_MalyR, int No_VelkyR, int No_Bok) {
       row.TSurface = 0;
     }
   }
-  ReportMessage(kKindMessage, 20,
-                Format(Translate("Set of Nozzle Numbers %d, %d, %d").c_str(), No_MalyR, No_VelkyR,
-                       No_Bok));
+  ReportMessage(
+      kKindMessage, 20,
+      Format(Translate("Set of Nozzle Numbers %d, %d, %d").c_str(), No_MalyR, No_VelkyR, No_Bok));
 }
 
 void TNozzleLayout::SetFromXLS(const Workbook& XLS, int NuList) {
@@ -148,9 +148,8 @@ void TNozzleLayout::SetFromXLS(const Sheet& sheet) {
       *FRowNozzle[row_no - 1][face] = values;
     } catch (const std::exception& e) {
       ReportMessage(kKindError, 120,
-                    Translate("XLS Rollers error") +
-                        Format(" (sheet \"%s\", row %d: %s)", sheet.Name().c_str(), r + 1,
-                               e.what()));
+                    Translate("XLS Rollers error") + Format(" (sheet \"%s\", row %d: %s)",
+                                                            sheet.Name().c_str(), r + 1, e.what()));
     } catch (...) {
       ReportMessage(kKindError, 120, Translate("XLS Rollers error"));
     }
@@ -166,10 +165,10 @@ void TNozzleLayout::GetToXLS(Workbook& XLS, int NuList) const {
 }
 
 void TNozzleLayout::GetToXLS(Sheet& sheet) const {
-  static const char* const kKeys[] = {"ROW_ID",     "STRAND_NO",  "WIDTH",          "LOCATION",
-                                      "ROW_NO",     "SEGMENT",    "Z_DISTANCE",     "NOZZLE_ID",
+  static const char* const kKeys[] = {"ROW_ID",     "STRAND_NO",      "WIDTH",      "LOCATION",
+                                      "ROW_NO",     "SEGMENT",        "Z_DISTANCE", "NOZZLE_ID",
                                       "EXCCENTRIC", "NUMBER_NOZZLES", "LOOP_NO",    "PITCH",
-                                      "DISTANCE",   "ANGLE",      "EXPERIMENT"};
+                                      "DISTANCE",   "ANGLE",          "EXPERIMENT"};
   try {
     sheet.SetCurrentFormat(CellFormat::F1);
     for (int c = 0; c < 15; ++c) sheet.SetText(c, 0, kKeys[c]);

@@ -18,19 +18,19 @@ class TInitData;
 /// One row of nozzles across the strand.
 class TRowNozzle {
  public:
-  double Z = 0;            ///< position along the strand, mm from the top of the mould
-  double Excentric = 0;    ///< eccentricity of the spray pattern, mm
-  int NumberNozzle = 0;    ///< nozzles in the row
-  std::string Nozzle;      ///< nozzle label (text only)
-  int IDNozzle = 0;        ///< nozzle type number, from 1 (type n is entry n - 1 of the types)
-  int Zone = 1;            ///< cooling loop feeding the row, from 1 (loop n is zone n - 1)
-  double Pitch = 0;        ///< spacing of the nozzles across the row, mm
-  double Distance = 200;   ///< spray distance from nozzle to strand surface, mm
-  int Experiment = 0;      ///< measured characteristic (experiment) used for the row
-  double TAmbient = 20;    ///< ambient temperature, °C (stored only)
-  double TSurface = 750;   ///< surface temperature, °C (stored only)
-  int Segment = 0;         ///< segment that carries the row
-  double Angle = 0;        ///< spray angle of the row, degrees
+  double Z = 0;           ///< position along the strand, mm from the top of the mould
+  double Excentric = 0;   ///< eccentricity of the spray pattern, mm
+  int NumberNozzle = 0;   ///< nozzles in the row
+  std::string Nozzle;     ///< nozzle label (text only)
+  int IDNozzle = 0;       ///< nozzle type number, from 1 (type n is entry n - 1 of the types)
+  int Zone = 1;           ///< cooling loop feeding the row, from 1 (loop n is zone n - 1)
+  double Pitch = 0;       ///< spacing of the nozzles across the row, mm
+  double Distance = 200;  ///< spray distance from nozzle to strand surface, mm
+  int Experiment = 0;     ///< measured characteristic (experiment) used for the row
+  double TAmbient = 20;   ///< ambient temperature, °C (stored only)
+  double TSurface = 750;  ///< surface temperature, °C (stored only)
+  int Segment = 0;        ///< segment that carries the row
+  double Angle = 0;       ///< spray angle of the row, degrees
 };
 
 class TNozzleLayout {
@@ -64,9 +64,9 @@ class TNozzleLayout {
   void GetToXLS(Sheet& sheet) const;
 
   TInitData* FOwner = nullptr;
-  int ActivRow = 0;                        ///< row selected in the editor
-  TSideType ActivSide = TSideType::SmallR; ///< face selected in the editor
-  int LenOfRow = kGrowth;                  ///< row capacity
+  int ActivRow = 0;                         ///< row selected in the editor
+  TSideType ActivSide = TSideType::SmallR;  ///< face selected in the editor
+  int LenOfRow = kGrowth;                   ///< row capacity
 
  private:
   std::array<int, kFaces> FNuRow{};

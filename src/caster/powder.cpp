@@ -16,9 +16,8 @@ void TPowder::GetToXLS(Workbook& XLS, int NuList) const {
 }
 
 void TPowder::GetToXLS(Sheet& sheet) const {
-  static const char* const kKeys[] = {"POWDER_ID",    "NAME",    "LIQ_TEMP",
-                                      "LATENTHEAT",   "RATE",    "SOL_TEMP",
-                                      "CONDUCTIVITY", "DENSITY", "VISCOSITY"};
+  static const char* const kKeys[] = {"POWDER_ID", "NAME",         "LIQ_TEMP", "LATENTHEAT", "RATE",
+                                      "SOL_TEMP",  "CONDUCTIVITY", "DENSITY",  "VISCOSITY"};
   try {
     sheet.SetCurrentFormat(CellFormat::F1);
     for (int c = 0; c < 9; ++c) sheet.SetText(c, 0, kKeys[c]);

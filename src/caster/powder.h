@@ -19,17 +19,17 @@ class TPowder {
   void GetToXLS(Workbook& XLS, int NuList) const;
   void GetToXLS(Sheet& sheet) const;
 
-  void* FSelf = nullptr;        ///< back-reference slot; never set
-  double RatePowder = 0;        ///< powder rate
-  int IDpowder = 1;             ///< powder identifier
-  std::string NamePowder;       ///< powder name
-  double LatentHeatPr = 0;      ///< latent heat
-  double ConductivityPr = 0;    ///< thermal conductivity
-  double CapacityPr = 0;        ///< heat capacity
-  double DensityPowder = 0;     ///< density
-  double TliqvidusPr = 0;       ///< liquidus temperature, °C
-  double TsolidusPr = 0;        ///< solidus temperature, °C
-  double ViscosityPr = 9.0;     ///< viscosity (the consumption divides by its square root)
+  void* FSelf = nullptr;      ///< back-reference slot; never set
+  double RatePowder = 0;      ///< powder rate
+  int IDpowder = 1;           ///< powder identifier
+  std::string NamePowder;     ///< powder name
+  double LatentHeatPr = 0;    ///< latent heat
+  double ConductivityPr = 0;  ///< thermal conductivity
+  double CapacityPr = 0;      ///< heat capacity
+  double DensityPowder = 0;   ///< density
+  double TliqvidusPr = 0;     ///< liquidus temperature, °C
+  double TsolidusPr = 0;      ///< solidus temperature, °C
+  double ViscosityPr = 9.0;   ///< viscosity (the consumption divides by its square root)
 };
 
 }  // namespace tavora

@@ -100,9 +100,9 @@ void TSegments::GetToXLS(Workbook& XLS, int NuList) const {
 
 void TSegments::GetToXLS(Sheet& sheet) const {
   static const char* const kKeys[] = {
-      "SEGEMNT_ID",       "STRAND_NO",          "THICKNESS",          "SEGMENT_NO",
-      "SEGMENT_NAME",     "LENGTH_START",       "LENGTH_END",         "WIDTH_START",
-      "WIDTH_END",        "SOFTREDUCTIONYES",   "SR_WIDTH_START_MIN", "SR_WIDTH_START_MAX",
+      "SEGEMNT_ID",       "STRAND_NO",        "THICKNESS",          "SEGMENT_NO",
+      "SEGMENT_NAME",     "LENGTH_START",     "LENGTH_END",         "WIDTH_START",
+      "WIDTH_END",        "SOFTREDUCTIONYES", "SR_WIDTH_START_MIN", "SR_WIDTH_START_MAX",
       "SR_WIDTH_END_MIN", "SR_WIDTH_END_MAX"};
   try {
     sheet.SetCurrentFormat(CellFormat::F1);

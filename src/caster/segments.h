@@ -69,23 +69,25 @@ class TSegments {
   int Slot(int i) const;
 
   TInitData* FOwner = nullptr;
-  int NSegments = 0;  ///< segments in use (from the strand sheet)
-  int iSegment = 0;   ///< segment selected in the editor and the views
-  std::array<double, kSlots> StartSegment{};        ///< entry position, mm
-  std::array<double, kSlots> EndSegment{};          ///< exit position, mm
-  std::array<std::string, kSlots> NameSgm;          ///< segment name
-  std::array<double, kSlots> WidthSegStart{};       ///< opening at entry, mm
-  std::array<double, kSlots> WidthSegEnd{};         ///< opening at exit, mm
-  std::array<int, kSlots> SoftReductionYes{};       ///< 1: the segment performs soft reduction
+  int NSegments = 0;                           ///< segments in use (from the strand sheet)
+  int iSegment = 0;                            ///< segment selected in the editor and the views
+  std::array<double, kSlots> StartSegment{};   ///< entry position, mm
+  std::array<double, kSlots> EndSegment{};     ///< exit position, mm
+  std::array<std::string, kSlots> NameSgm;     ///< segment name
+  std::array<double, kSlots> WidthSegStart{};  ///< opening at entry, mm
+  std::array<double, kSlots> WidthSegEnd{};    ///< opening at exit, mm
+  std::array<int, kSlots> SoftReductionYes{};  ///< 1: the segment performs soft reduction
   std::array<double, kSlots> SR_Width_Start_Min{};  ///< allowed opening at entry under SR, mm
   std::array<double, kSlots> SR_Width_Start_Max{};  ///< mm
   std::array<double, kSlots> SR_Width_Start{};      ///< current opening at entry under SR, mm
   std::array<double, kSlots> SR_Width_End_Min{};    ///< allowed opening at exit under SR, mm
   std::array<double, kSlots> SR_Width_End_Max{};    ///< mm
   std::array<double, kSlots> SR_Width_End{};        ///< current opening at exit under SR, mm
-  std::array<double, kSlots> T_Input{};             ///< cooling water inlet temperature (as the caller sets it)
-  std::array<double, kSlots> T_Output{};            ///< cooling water outlet temperature (as the caller sets it)
-  std::array<double, kSlots> Flow{};                ///< cooling water flow (as the caller sets it)
+  std::array<double, kSlots>
+      T_Input{};  ///< cooling water inlet temperature (as the caller sets it)
+  std::array<double, kSlots>
+      T_Output{};                     ///< cooling water outlet temperature (as the caller sets it)
+  std::array<double, kSlots> Flow{};  ///< cooling water flow (as the caller sets it)
 };
 
 }  // namespace tavora

@@ -89,8 +89,8 @@ void TSlab::SetFromXLS(const Workbook& XLS, int NuList) {
   }
   if (NuList >= XLS.SheetCount()) {
     ReportMessage(kKindMessage, 247, Translate("Read slab data"));
-    throw WorkbookError(Format("Slab sheet index %d outside the workbook's %d sheets", NuList,
-                               XLS.SheetCount()));
+    throw WorkbookError(
+        Format("Slab sheet index %d outside the workbook's %d sheets", NuList, XLS.SheetCount()));
   }
   SetFromXLS(XLS.At(NuList));
 }

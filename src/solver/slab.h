@@ -35,16 +35,16 @@ class TSlab {
   void GetToXLS(Sheet& sheet) const;
 
   TInitData* FOwner = nullptr;
-  double Width = 1500;     ///< strand width, mm
-  double Height = 205;     ///< strand thickness, mm
-  double Length = 26000;   ///< strand length, mm (set to the caster length after reading)
-  double dw = 0;           ///< element length across the half width, mm
-  double dh = 0;           ///< element length across the thickness, mm
-  double dz = 0;           ///< element length along the strand, mm
-  bool nodeYes = true;     ///< true: node counts given, element lengths follow; false: the reverse
-  int nw = kDefaultNw;     ///< nodes across the half width
-  int nh = kDefaultNh;     ///< nodes across the thickness
-  int nz = kDefaultNz;     ///< nodes along the strand
+  double Width = 1500;    ///< strand width, mm
+  double Height = 205;    ///< strand thickness, mm
+  double Length = 26000;  ///< strand length, mm (set to the caster length after reading)
+  double dw = 0;          ///< element length across the half width, mm
+  double dh = 0;          ///< element length across the thickness, mm
+  double dz = 0;          ///< element length along the strand, mm
+  bool nodeYes = true;    ///< true: node counts given, element lengths follow; false: the reverse
+  int nw = kDefaultNw;    ///< nodes across the half width
+  int nh = kDefaultNh;    ///< nodes across the thickness
+  int nz = kDefaultNz;    ///< nodes along the strand
 };
 
 }  // namespace tavora

@@ -1,16 +1,16 @@
 // Caster geometry: computed lengths and the caster, strand and pyrometer sheets.
 #include "caster/caster.h"
-#include "caster/heat.h"
-#include "caster/nozzle_layout.h"
-#include "solver/slab.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "app/init_data.h"
+#include "caster/heat.h"
+#include "caster/nozzle_layout.h"
 #include "platform/logger.h"
 #include "platform/workbook.h"
+#include "solver/slab.h"
 #include "test_support.h"
 
 namespace tavora {
@@ -20,8 +20,8 @@ TEST(Caster, ConstructorGeometryGivesTheMachineLengths) {
   TCaster caster;
   // arc = 8000 · π/2 · 65.3091/90 = 9118.87…; + mould 900 = 10018.87…
   EXPECT_EQ(caster.EndRadius(), 10018);
-  EXPECT_EQ(caster.EndCage(), 10718);   // + straight part 700
-  EXPECT_EQ(caster.Length(), 12073);    // + burning 1355
+  EXPECT_EQ(caster.EndCage(), 10718);  // + straight part 700
+  EXPECT_EQ(caster.Length(), 12073);   // + burning 1355
   EXPECT_EQ(caster.FLength, 12073);
   EXPECT_EQ(caster.FEndRadius, 10018);
   EXPECT_EQ(caster.FEndCage, 10718);
@@ -246,11 +246,11 @@ TEST(Caster, PyrometerRowsOfTheModelStrandOnly) {
   Sheet& p = book.At(2);
   PyrometerRow(p, 1, "1", "1", "1", "5000");
   PyrometerRow(p, 2, "2", "1", "1", "12000");
-  PyrometerRow(p, 3, "2", "0", "3", "13000");   // number 0: ignored
+  PyrometerRow(p, 3, "2", "0", "3", "13000");  // number 0: ignored
   PyrometerRow(p, 4, "2", "3", "2", "18000");
-  PyrometerRow(p, 5, "2", "1", "3", "12500");   // a later row for number 1 wins
-  PyrometerRow(p, 6, "2", "6", "1", "19000");   // past the five slots: refused
-  PyrometerRow(p, 7, "2", "2", "7", "19500");   // no such face: refused
+  PyrometerRow(p, 5, "2", "1", "3", "12500");  // a later row for number 1 wins
+  PyrometerRow(p, 6, "2", "6", "1", "19000");  // past the five slots: refused
+  PyrometerRow(p, 7, "2", "2", "7", "19500");  // no such face: refused
   plant.caster.SetFromXLS(book, -1, 1, 2);
   const TCaster& c = plant.caster;
   EXPECT_EQ(c.SidePyrometers[0], TOrderType::otRight);

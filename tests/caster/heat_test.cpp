@@ -93,7 +93,7 @@ TEST(Heat, SuperheatAboveTheSteelsLiquidus) {
   plant.heat.TCast = liquidus - 5;
   EXPECT_EQ(plant.heat.SuperHeat(), 0);
   EXPECT_EQ(messages.Count(474), 1);  // the same text again is dropped by the reporter
-  EXPECT_EQ(LastErrorCode, 474);       // but every read records the failure
+  EXPECT_EQ(LastErrorCode, 474);      // but every read records the failure
 
   THeat alone;
   EXPECT_EQ(alone.SuperHeat(), 0);
@@ -115,12 +115,12 @@ TEST(Heat, SheetKeysInAnyCaseIntoHeatSteelAndLoops) {
   test::MessageRecorder messages;
   HeatPlant plant;
   plant.steel.C_max = 1;  // the composition check then clears only what is out of range
-  const Workbook book = HeatBook(
-      {"ID", "Length", "SeqNce", "heat", "STEEL", "vCast", "tcast", "LEVEL", "OPMODE",
-       "CastingMode", "C", "Mn", "Ti", "co", "SEFLOW0101", "seflow0117", "SEFLOW0118",
-       "SEFLOW011", "SeFlow0105"},
-      {{"1", "12,345.5", "8", "20417", "3", "1.25", "1548.5", "95", "2", "3", "0.18", "1.2",
-        "0.015", "0.002", "310.5", "40", "99", "77", "x"}});
+  const Workbook book =
+      HeatBook({"ID", "Length", "SeqNce", "heat", "STEEL", "vCast", "tcast", "LEVEL", "OPMODE",
+                "CastingMode", "C", "Mn", "Ti", "co", "SEFLOW0101", "seflow0117", "SEFLOW0118",
+                "SEFLOW011", "SeFlow0105"},
+               {{"1", "12,345.5", "8", "20417", "3", "1.25", "1548.5", "95", "2", "3", "0.18",
+                 "1.2", "0.015", "0.002", "310.5", "40", "99", "77", "x"}});
   plant.container.VoSecondaryCooling->GetZone(4)->SetFlow(55);
   plant.heat.SetFromXLS(book, 0, 0);
   const THeat& h = plant.heat;
@@ -138,8 +138,8 @@ TEST(Heat, SheetKeysInAnyCaseIntoHeatSteelAndLoops) {
   EXPECT_EQ(plant.steel.Co, 0.002);
   EXPECT_EQ(plant.Flow(1), 310.5);
   EXPECT_EQ(plant.Flow(17), 40);
-  EXPECT_EQ(plant.Flow(5), 55);  // a bad flow cell leaves the flow
-  EXPECT_EQ(plant.Flow(11), 0);  // "SEFLOW011" is not the key of loop 1 or 11
+  EXPECT_EQ(plant.Flow(5), 55);      // a bad flow cell leaves the flow
+  EXPECT_EQ(plant.Flow(11), 0);      // "SEFLOW011" is not the key of loop 1 or 11
   EXPECT_TRUE(plant.steel.C_ready);  // the composition check ran
   EXPECT_FALSE(plant.steel.Mn_ready);
 }
@@ -150,8 +150,7 @@ TEST(Heat, BadCellsTakeTheirFallbacks) {
   plant.heat.OrderSeqence = 2;
   plant.steel.Si = 0.3;
   const Workbook book = HeatBook(
-      {"LENGTH", "SEQNCE", "HEAT", "VCAST", "TCAST", "LEVEL", "OPMODE", "CASTINGMODE", "C",
-       "SI"},
+      {"LENGTH", "SEQNCE", "HEAT", "VCAST", "TCAST", "LEVEL", "OPMODE", "CASTINGMODE", "C", "SI"},
       {{"long", "?", "next", "fast", "hot", "high", "auto", "", "much", "none"}});
   plant.heat.NuHeat = -7;
   plant.heat.SetFromXLS(book, 0, 0);
@@ -190,8 +189,8 @@ TEST(Heat, MissingSheetOrDataRowChangesNothing) {
   plant.heat.TCast = 1533;
   plant.heat.SetFromXLS(Workbook(), -1, 0);
   EXPECT_TRUE(messages.Has(444, "E"));
-  plant.heat.SetFromXLS(HeatBook({"TCAST", "LEVEL"}, {}), 0, 0);     // key row only
-  plant.heat.SetFromXLS(HeatBook({"TCAST"}, {{"1600"}}), 0, 4);     // past the last row
+  plant.heat.SetFromXLS(HeatBook({"TCAST", "LEVEL"}, {}), 0, 0);  // key row only
+  plant.heat.SetFromXLS(HeatBook({"TCAST"}, {{"1600"}}), 0, 4);   // past the last row
   EXPECT_EQ(plant.heat.TCast, 1533);
   EXPECT_EQ(plant.heat.Level, 100);
   EXPECT_EQ(messages.Count(445), 2);

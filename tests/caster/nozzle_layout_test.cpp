@@ -162,16 +162,16 @@ TEST(NozzleLayout, SheetRowsFilteredAndCheckedOneByOne) {
   plant.layout.InitData(2, 2, 3);
   Workbook book;
   Sheet& s = book.AddSheet("TAV_NOZZLE_LOC");
-  Row(s, 1, "2", "3");                 // third side row
-  Row(s, 2, "2", "0");                 // row 0: an error of that row
-  Row(s, 3, "-1", "1");                // no face: skipped quietly
-  Row(s, 4, "0", "1", "2");            // strand 2: skipped
-  Row(s, 5, "0", "1", "1", "250");     // another thickness: skipped
+  Row(s, 1, "2", "3");              // third side row
+  Row(s, 2, "2", "0");              // row 0: an error of that row
+  Row(s, 3, "-1", "1");             // no face: skipped quietly
+  Row(s, 4, "0", "1", "2");         // strand 2: skipped
+  Row(s, 5, "0", "1", "1", "250");  // another thickness: skipped
   Row(s, 6, "0", "2");
-  s.SetText(9, 6, "four");             // bad NUMBER_NOZZLES: the row is refused whole
-  Row(s, 7, "3", "1");                 // no such face
-  Row(s, 8, "1", "9");                 // past the face's rows
-  Row(s, 9, "x", "1");                 // unreadable face: skipped quietly
+  s.SetText(9, 6, "four");  // bad NUMBER_NOZZLES: the row is refused whole
+  Row(s, 7, "3", "1");      // no such face
+  Row(s, 8, "1", "9");      // past the face's rows
+  Row(s, 9, "x", "1");      // unreadable face: skipped quietly
   Row(s, 10, "1", "2");
   plant.layout.SetFromXLS(book, 0);
 

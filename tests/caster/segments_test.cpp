@@ -119,11 +119,11 @@ TEST(Segments, RowsAreFilteredByStrandThicknessAndNumber) {
   Sheet& sheet = book.AddSheet("tav_segment");
   TSegments().GetToXLS(sheet);
   Row(sheet, 1, "1", "200", "-1", "Mold", "0");
-  Row(sheet, 2, "1", "200", "-2", "Minus two", "1");   // number below -1: ignored
-  Row(sheet, 3, "1", "220", "0", "Thick", "2");        // another thickness
-  Row(sheet, 4, "2", "200", "0", "Other", "3");        // another strand
+  Row(sheet, 2, "1", "200", "-2", "Minus two", "1");  // number below -1: ignored
+  Row(sheet, 3, "1", "220", "0", "Thick", "2");       // another thickness
+  Row(sheet, 4, "2", "200", "0", "Other", "3");       // another strand
   Row(sheet, 5, "1", "200", "0", "Seg.0", "5");
-  Row(sheet, 6, "1", "200", "19", "Too far", "7");     // slot 20 is past the store
+  Row(sheet, 6, "1", "200", "19", "Too far", "7");  // slot 20 is past the store
   Row(sheet, 7, "1", "200", "18", "Last", "8");
   Row(sheet, 8, "x", "200", "1", "No strand", "9");    // unreadable strand: 1
   Row(sheet, 9, "1", "200", "2", "Bad start", "far");  // unreadable start: 0

@@ -18,8 +18,8 @@ TEST(Slab, DefaultsGiveTheElementLengthsOfTheDefaultCounts) {
   EXPECT_EQ(slab.nw, 32);
   EXPECT_EQ(slab.nh, 15);
   EXPECT_EQ(slab.nz, 1000);
-  EXPECT_DOUBLE_EQ(slab.dw, 750.0 / 31);   // ≈ 24.194 mm
-  EXPECT_DOUBLE_EQ(slab.dh, 205.0 / 14);   // ≈ 14.643 mm
+  EXPECT_DOUBLE_EQ(slab.dw, 750.0 / 31);     // ≈ 24.194 mm
+  EXPECT_DOUBLE_EQ(slab.dh, 205.0 / 14);     // ≈ 14.643 mm
   EXPECT_DOUBLE_EQ(slab.dz, 26000.0 / 999);  // ≈ 26.026 mm
 }
 
@@ -28,12 +28,11 @@ TEST(Slab, NodeCountsFromElementLengths) {
     double width, dw;
     int nw;
   } cases[] = {
-      {1500, 50, 16},    // 750 / 50 = 15 elements
-      {1500, 0.5, 751},  // below 1 mm: 1 mm is used
-      {1500, 0, 751},
-      {5, 1, 3},         // 2.5 elements: the half goes to the even 2
-      {7, 1, 5},         // 3.5 elements: to the even 4
-      {1500, 49, 16},    // 15.3 elements
+      {1500, 50, 16},               // 750 / 50 = 15 elements
+      {1500, 0.5, 751},             // below 1 mm: 1 mm is used
+      {1500, 0, 751},   {5, 1, 3},  // 2.5 elements: the half goes to the even 2
+      {7, 1, 5},                    // 3.5 elements: to the even 4
+      {1500, 49, 16},               // 15.3 elements
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "width " << c.width << " dw " << c.dw);
@@ -50,7 +49,7 @@ TEST(Slab, CountsThatCannotSpanTheStrandTakeTheirDefaults) {
   test::MessageRecorder messages;
   TSlab slab;
   slab.nw = 0;
-  slab.nh = 1;   // one node would make the spacing infinite
+  slab.nh = 1;  // one node would make the spacing infinite
   slab.nz = -5;
   slab.SetElementLengths();
   EXPECT_EQ(slab.nw, 32);
