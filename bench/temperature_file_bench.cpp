@@ -23,7 +23,8 @@ void Prepare(TTemperatureFile& f, TFieldInputs& in) {
   for (int g = 0; g < 14; ++g) s.Segments.push_back({900.0 + g * 1700, 900.0 + g * 1700 + 1650});
   s.NCircle = 17;
   for (int side = 0; side < 3; ++side)
-    for (int r = 0; r < 68; ++r) s.Rows[side].push_back({1000.0 + r * 300, r / 4 + 1, 4, 1 + r % 3});
+    for (int r = 0; r < 68; ++r)
+      s.Rows[side].push_back({1000.0 + r * 300, r / 4 + 1, 4, 1 + r % 3});
   f.VytvorPole(s);
   for (int i = 0; i < s.nw; ++i)
     for (int j = 0; j < s.nh; ++j) {

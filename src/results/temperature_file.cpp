@@ -45,20 +45,18 @@ struct ZoneFace {
 ZoneFace FaceOf(TFieldResults& r, int side) {
   switch (side) {
     case kSmallR:
-      return {r.COZmin_SR, r.COZmax_SR, r.NuTrysek_SR, r.NuRuznychTyTrysek_SR, r.TyTrysek_SR,
-              r.NuTyTrysek_SR};
+      return {r.COZmin_SR,   r.COZmax_SR,    r.NuTrysek_SR, r.NuRuznychTyTrysek_SR,
+              r.TyTrysek_SR, r.NuTyTrysek_SR};
     case kLargeR:
-      return {r.COZmin_LR, r.COZmax_LR, r.NuTrysek_LR, r.NuRuznychTyTrysek_LR, r.TyTrysek_LR,
-              r.NuTyTrysek_LR};
+      return {r.COZmin_LR,   r.COZmax_LR,    r.NuTrysek_LR, r.NuRuznychTyTrysek_LR,
+              r.TyTrysek_LR, r.NuTyTrysek_LR};
     default:
-      return {r.COZmin_SIDE, r.COZmax_SIDE, r.NuTrysek_SIDE, r.NuRuznychTyTrysek_SIDE,
+      return {r.COZmin_SIDE,   r.COZmax_SIDE,    r.NuTrysek_SIDE, r.NuRuznychTyTrysek_SIDE,
               r.TyTrysek_SIDE, r.NuTyTrysek_SIDE};
   }
 }
 
-const char* FaceName(int side) {
-  return side == kSmallR ? "SR" : side == kLargeR ? "LR" : "side";
-}
+const char* FaceName(int side) { return side == kSmallR ? "SR" : side == kLargeR ? "LR" : "side"; }
 
 }  // namespace
 
@@ -109,8 +107,8 @@ void TTemperatureFile::VytvorPole(const TFieldSetup& setup) {
   NuHraniceC_SR = NuHraniceC_LR = NuHraniceC_SIDE = 0;
   for (auto* a : {&SegmentSurfaceTemperature_SR, &SegmentSurfaceTemperature_LR,
                   &SegmentSurfaceTemperature_Side, &CoolingSurfaceTemperature_SR,
-                  &CoolingSurfaceTemperature_LR, &CoolingSurfaceTemperature_Side, &Esuma,
-                  &QSegment, &Tekuta, &Tekutalik}) {
+                  &CoolingSurfaceTemperature_LR, &CoolingSurfaceTemperature_Side, &Esuma, &QSegment,
+                  &Tekuta, &Tekutalik}) {
     a->fill(0.0);
   }
   for (auto* a : {&SegmentShell_SR, &SegmentShell_LR, &CoolingShell_SR, &CoolingShell_LR}) {
@@ -148,16 +146,16 @@ void TTemperatureFile::VytvorPole(const TFieldSetup& setup) {
 
     // Cooling-zone boundaries per face: where the feeding zone changes along the rows, and one
     // closing entry at the last row.
-    const auto zone_boundaries = [&](const std::vector<TFieldNozzleRow>& rows,
-                                     TZoneBoundaries& out, int& count, const char* face) {
+    const auto zone_boundaries = [&](const std::vector<TFieldNozzleRow>& rows, TZoneBoundaries& out,
+                                     int& count, const char* face) {
       count = 0;
       int zone = 0;
       for (const TFieldNozzleRow& row : rows) {
         if (row.Zone == zone) continue;
         zone = row.Zone;
         if (count >= kFieldBoundaries - 1) {
-          ReportOutside(Format("cooling-zone boundaries of the %s face beyond %d", face,
-                               kFieldBoundaries));
+          ReportOutside(
+              Format("cooling-zone boundaries of the %s face beyond %d", face, kFieldBoundaries));
           break;
         }
         out[count++] = {RoundSlice((row.Z - L) / dz), row.Zone};
@@ -415,9 +413,15 @@ void TTemperatureFile::NajdiIzoCary(const TFieldInputs& in) {
     }
     double calculated = 0;
     switch (p.Side) {
-      case TOrderType::otSmall: calculated = T(0, 0, k); break;
-      case TOrderType::otLarge: calculated = T(0, nh - 1, k); break;
-      default: calculated = T(nw - 1, nh / 2, k); break;
+      case TOrderType::otSmall:
+        calculated = T(0, 0, k);
+        break;
+      case TOrderType::otLarge:
+        calculated = T(0, nh - 1, k);
+        break;
+      default:
+        calculated = T(nw - 1, nh / 2, k);
+        break;
     }
     CalculatePyrometerTemperature[ix] = calculated;
     ErrorPyrometerTemperature[ix] = MeasurePyrometerTemperature[ix] - calculated;
@@ -450,8 +454,9 @@ void TTemperatureFile::NajdiIzoCary(const TFieldInputs& in) {
     return false;
   };
   const auto face_temperature = [&](int side, int k) {
-    return side == kSide ? T(nw - 1, (nh - 1) / 2, k) : side == kLargeR ? T(0, nh - 1, k)
-                                                                         : T(0, 0, k);
+    return side == kSide     ? T(nw - 1, (nh - 1) / 2, k)
+           : side == kLargeR ? T(0, nh - 1, k)
+                             : T(0, 0, k);
   };
   const auto face_enthalpy = [&](int side, int k) {
     // Cells of the face's region, each the mean of its four corner nodes times its area.
@@ -467,8 +472,8 @@ void TTemperatureFile::NajdiIzoCary(const TFieldInputs& in) {
     double sum = 0;
     for (int i = i0; i <= i1; ++i) {
       for (int j = j0; j <= j1; ++j) {
-        sum += (FEnt(i, j, k) + FEnt(i + 1, j, k) + FEnt(i, j + 1, k) + FEnt(i + 1, j + 1, k)) /
-               4 * dw * dh;
+        sum += (FEnt(i, j, k) + FEnt(i + 1, j, k) + FEnt(i, j + 1, k) + FEnt(i + 1, j + 1, k)) / 4 *
+               dw * dh;
       }
     }
     return sum;
@@ -502,8 +507,8 @@ void TTemperatureFile::NajdiIzoCary(const TFieldInputs& in) {
         if (f.count[l] <= 0) continue;
         int k1 = 0, k2 = 0;
         if (!zone_slices(f, l, k1, k2, FaceName(side))) continue;
-        HeatLost[l] += (face_enthalpy(side, k1) - face_enthalpy(side, k2)) *
-                       (f.cozmax[l] - f.cozmin[l]) / 1e9;
+        HeatLost[l] +=
+            (face_enthalpy(side, k1) - face_enthalpy(side, k2)) * (f.cozmax[l] - f.cozmin[l]) / 1e9;
       }
     } catch (const std::exception&) {
       ReportMessage(kKindError, 429, "Error calculation of Heat lost");
@@ -658,7 +663,8 @@ bool TTemperatureFile::StoreSolverField(const std::vector<double>& temperature,
       for (int i = 0; i < nw; ++i) {
         double* t = Temperature3D.Line(i, j);
         double* e = FEnt.Line(i, j);
-        std::size_t at = static_cast<std::size_t>(k0) * plane + static_cast<std::size_t>(j) * nw + i;
+        std::size_t at =
+            static_cast<std::size_t>(k0) * plane + static_cast<std::size_t>(j) * nw + i;
         for (int k = k0; k < k1; ++k, at += plane) {
           t[k] = temperature[at];
           e[k] = enthalpy[at];

@@ -30,10 +30,10 @@ namespace tavora {
 class TInitData;
 
 /// Capacities of the fixed stores.
-inline constexpr int kFieldBoundaries = 20;   ///< segment and cooling-zone boundaries
-inline constexpr int kFieldZones = 20;        ///< cooling zones
-inline constexpr int kFieldZoneTypes = 10;    ///< nozzle types per zone and face
-inline constexpr int kFieldPyrometers = 5;    ///< pyrometer slots
+inline constexpr int kFieldBoundaries = 20;  ///< segment and cooling-zone boundaries
+inline constexpr int kFieldZones = 20;       ///< cooling zones
+inline constexpr int kFieldZoneTypes = 10;   ///< nozzle types per zone and face
+inline constexpr int kFieldPyrometers = 5;   ///< pyrometer slots
 /// Segments whose boundaries fit the store (entries 0 … N + 1, and N + 2 read as the end).
 inline constexpr int kFieldMaxSegments = kFieldBoundaries - 3;
 
@@ -87,32 +87,32 @@ struct TFieldResults {
   int iUnBending = 0;                           ///< slice of the unbending point
   int iEndCage = 0;                             ///< slice of the end of the cage
 
-  double LimitLiquidLengthMin = 15000;                ///< mm
-  double LimitMetalurgicalLengthMax = 21000;          ///< mm
-  double LimitSurfaceTemperatureUnBendingMin = 850;   ///< °C
-  double LimitSurfaceTemperatureUnBendingMax = 900;   ///< °C
-  double LimitSurfaceTemperatureEndCageMin = 700;     ///< °C
-  double LimitSurfaceTemperatureEndCageMax = 750;     ///< °C
+  double LimitLiquidLengthMin = 15000;               ///< mm
+  double LimitMetalurgicalLengthMax = 21000;         ///< mm
+  double LimitSurfaceTemperatureUnBendingMin = 850;  ///< °C
+  double LimitSurfaceTemperatureUnBendingMax = 900;  ///< °C
+  double LimitSurfaceTemperatureEndCageMin = 700;    ///< °C
+  double LimitSurfaceTemperatureEndCageMax = 750;    ///< °C
   /// Demanded surface temperature of each cooling zone (index = zone number − 1), °C.
   TZoneDoubles LimitSurfaceTemperatureSegment = {1060, 1060, 1040, 980, 980, 880, 880,
                                                  850,  850,  800,  800, 750, 750};
 
-  double TeplotniRozdil = 0;   ///< the solver's last temperature difference, K
-  int NumberCalculation = 0;   ///< analysed solver results
-  double G_CastingSpeed = 0;   ///< casting speed at the last analysis, m/min
+  double TeplotniRozdil = 0;  ///< the solver's last temperature difference, K
+  int NumberCalculation = 0;  ///< analysed solver results
+  double G_CastingSpeed = 0;  ///< casting speed at the last analysis, m/min
 
   // Segment boundaries.
-  std::array<int, kFieldBoundaries> Hranice{};  ///< slice of each boundary (entry 0: meniscus)
-  TBoundaryDoubles SegmentSurfaceTemperature_SR{};    ///< °C
-  TBoundaryDoubles SegmentSurfaceTemperature_LR{};    ///< °C
+  std::array<int, kFieldBoundaries> Hranice{};      ///< slice of each boundary (entry 0: meniscus)
+  TBoundaryDoubles SegmentSurfaceTemperature_SR{};  ///< °C
+  TBoundaryDoubles SegmentSurfaceTemperature_LR{};  ///< °C
   TBoundaryDoubles SegmentSurfaceTemperature_Side{};  ///< °C
   TBoundaryDoubles SegmentShell_SR{};                 ///< mm
   TBoundaryDoubles SegmentShell_LR{};                 ///< mm
   TBoundaryDoubles SegmentShell_Side{};               ///< mm
-  TBoundaryDoubles Tekuta{};     ///< % of the cross-section not yet solid
-  TBoundaryDoubles Tekutalik{};  ///< % of the cross-section still liquid
-  TBoundaryDoubles QSegment{};   ///< heat released along the segment, J
-  TBoundaryDoubles Esuma{};      ///< heat content of the boundary slice, J
+  TBoundaryDoubles Tekuta{};                          ///< % of the cross-section not yet solid
+  TBoundaryDoubles Tekutalik{};                       ///< % of the cross-section still liquid
+  TBoundaryDoubles QSegment{};                        ///< heat released along the segment, J
+  TBoundaryDoubles Esuma{};                           ///< heat content of the boundary slice, J
 
   // Cooling-zone boundaries per face.
   TZoneBoundaries HraniceC_SR{};
@@ -137,7 +137,7 @@ struct TFieldResults {
   TZoneInts NuRuznychTyTrysek_LR{}, NuRuznychTyTrysek_SR{}, NuRuznychTyTrysek_SIDE{};
   TZoneTypeTable TyTrysek_LR{}, TyTrysek_SR{}, TyTrysek_SIDE{};
   TZoneTypeTable NuTyTrysek_LR{}, NuTyTrysek_SR{}, NuTyTrysek_SIDE{};
-  TZoneInts NuTrysek{};  ///< all nozzles of the zone: LR + SR + 2 × side
+  TZoneInts NuTrysek{};               ///< all nozzles of the zone: LR + SR + 2 × side
   TZoneDoubles TemperatureEnd{};      ///< surface temperature at the zone end, °C
   TZoneDoubles TemperatureFall{};     ///< temperature change over the zone, K
   TZoneDoubles TemperatureGrad{};     ///< K/m
@@ -185,10 +185,10 @@ struct TFieldNozzleRow {
 struct TFieldSetup {
   // Mesh (TSlab).
   int nw = 0, nh = 0, nz = 0;
-  double dw = 0, dh = 0, dz = 0;        ///< mm
+  double dw = 0, dh = 0, dz = 0;             ///< mm
   double Width = 0, Height = 0, Length = 0;  ///< mm
-  double Tminimal = 600;                ///< °C
-  double Tmaximal = 1600;               ///< °C
+  double Tminimal = 600;                     ///< °C
+  double Tmaximal = 1600;                    ///< °C
   // Caster.
   double CasterLength = 0;     ///< mm
   double MouldLevel = 0;       ///< meniscus below the mould top (TMould.Level), mm
@@ -211,16 +211,16 @@ struct TFieldPyrometer {
 
 /// What each analysis reads from the plant, the heat and the steel.
 struct TFieldInputs {
-  double TL = 1520;           ///< liquidus, °C
-  double TS = 1450;           ///< solidus, °C
-  double MouldLevel = 0;      ///< TMould.Level, mm
-  double HeatLevel = 0;       ///< THeat.Level, mm
-  double CastSpeed = 0;       ///< m/min
-  double Tminimal = 600;      ///< °C
-  double Tmaximal = 1600;     ///< °C
-  double CasterLength = 0;    ///< mm
-  double Width = 0;           ///< mm
-  double Height = 0;          ///< mm
+  double TL = 1520;         ///< liquidus, °C
+  double TS = 1450;         ///< solidus, °C
+  double MouldLevel = 0;    ///< TMould.Level, mm
+  double HeatLevel = 0;     ///< THeat.Level, mm
+  double CastSpeed = 0;     ///< m/min
+  double Tminimal = 600;    ///< °C
+  double Tmaximal = 1600;   ///< °C
+  double CasterLength = 0;  ///< mm
+  double Width = 0;         ///< mm
+  double Height = 0;        ///< mm
   int NSegments = 0;
   int NCircle = 0;
   std::vector<TFieldPyrometer> Pyrometers;  ///< the caster's pyrometers in use

@@ -126,8 +126,8 @@ void TTemperatureFile::ApplyZoneNozzles() {
         ReportMessage(kKindError, 74,
                       Format("Error number of nozzle %d-%d", NuTrysek[l], zone->NumberNozzles));
       }
-      zone->NumberTypeNozzle = std::max({NuRuznychTyTrysek_LR[l], NuRuznychTyTrysek_SR[l],
-                                         NuRuznychTyTrysek_SIDE[l], 0});
+      zone->NumberTypeNozzle = std::max(
+          {NuRuznychTyTrysek_LR[l], NuRuznychTyTrysek_SR[l], NuRuznychTyTrysek_SIDE[l], 0});
       zone->NuTypeNozzle1 = 0;
       zone->NuTypeNozzle2 = 0;
       struct Face {
@@ -136,10 +136,10 @@ void TTemperatureFile::ApplyZoneNozzles() {
         const std::array<int, kFieldZoneTypes>& count;
         int factor;  // both narrow faces carry the side rows
       };
-      for (const Face& f : {Face{NuRuznychTyTrysek_LR[l], TyTrysek_LR[l], NuTyTrysek_LR[l], 1},
-                            Face{NuRuznychTyTrysek_SR[l], TyTrysek_SR[l], NuTyTrysek_SR[l], 1},
-                            Face{NuRuznychTyTrysek_SIDE[l], TyTrysek_SIDE[l],
-                                 NuTyTrysek_SIDE[l], 2}}) {
+      for (const Face& f :
+           {Face{NuRuznychTyTrysek_LR[l], TyTrysek_LR[l], NuTyTrysek_LR[l], 1},
+            Face{NuRuznychTyTrysek_SR[l], TyTrysek_SR[l], NuTyTrysek_SR[l], 1},
+            Face{NuRuznychTyTrysek_SIDE[l], TyTrysek_SIDE[l], NuTyTrysek_SIDE[l], 2}}) {
         if (f.types < 1) continue;
         zone->TypeNozzle1 = f.id[0];
         zone->NuTypeNozzle1 += f.count[0] * f.factor;

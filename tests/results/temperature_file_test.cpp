@@ -27,7 +27,7 @@ using test::MessageRecorder;
 // A 3 × 11 × 101 mesh, 10 mm spacing everywhere: a strand 100 mm thick and 1000 mm long whose
 // meniscus lies 100 mm below the mould top.
 constexpr int kNw = 3, kNh = 11, kNz = 101;
-constexpr double kD = 10;     // mm
+constexpr double kD = 10;       // mm
 constexpr double kLevel = 100;  // mm
 
 TFieldSetup SmallSetup() {
@@ -41,8 +41,8 @@ TFieldSetup SmallSetup() {
   s.Length = (kNz - 1) * kD;     // 1000 mm
   s.CasterLength = 1100;
   s.MouldLevel = kLevel;
-  s.MoldHeight = 400;  // unbending at (400 − 100) / 10 = slice 30
-  s.StraightPart = 300;  // end of cage at slice 60
+  s.MoldHeight = 400;       // unbending at (400 − 100) / 10 = slice 30
+  s.StraightPart = 300;     // end of cage at slice 60
   s.Segments = {{0, 350}};  // one segment: boundary at (350 − 100) / 10 = slice 25
   return s;
 }
@@ -171,9 +171,9 @@ TEST_F(FieldTest, LiquidFractionCountsCellsByTheirCorners) {
 
 TEST_F(FieldTest, PyrometersAtTheMeshAndOutsideIt) {
   TFieldInputs in = SmallInputs();
-  in.Pyrometers = {{TOrderType::otSmall, 350},   // slice 25
-                   {TOrderType::otLeft, 350},    // side face, mid-thickness
-                   {TOrderType::otLarge, 50},    // above the meniscus: untouched
+  in.Pyrometers = {{TOrderType::otSmall, 350},    // slice 25
+                   {TOrderType::otLeft, 350},     // side face, mid-thickness
+                   {TOrderType::otLarge, 50},     // above the meniscus: untouched
                    {TOrderType::otLarge, 5000}};  // beyond the mesh: untouched, reported once
   field.SetMeasurePyrometerTemperature(0, 1360);
   field.CalculatePyrometerTemperature[2] = 7;
@@ -194,8 +194,8 @@ TEST_F(FieldTest, UnbendingAndEndOfCageAgainstTheirLimits) {
   struct Case {
     double min, max, error;
   };
-  for (const Case c : {Case{850, 900, 400}, Case{1300, 1400, 0}, Case{1200, 1300, 0},
-                       Case{1350, 1400, -50}}) {
+  for (const Case c :
+       {Case{850, 900, 400}, Case{1300, 1400, 0}, Case{1200, 1300, 0}, Case{1350, 1400, -50}}) {
     SCOPED_TRACE(c.min);
     field.LimitSurfaceTemperatureUnBendingMin = c.min;
     field.LimitSurfaceTemperatureUnBendingMax = c.max;
@@ -209,7 +209,7 @@ TEST_F(FieldTest, UnbendingAndEndOfCageAgainstTheirLimits) {
 
 TEST_F(FieldTest, PointsOutsideTheMeshAreSkippedAndReportedOnce) {
   TFieldSetup s = SmallSetup();
-  s.StraightPart = 5000;  // end of cage far beyond the mesh
+  s.StraightPart = 5000;                 // end of cage far beyond the mesh
   s.Segments = {{0, 350}, {360, 3000}};  // second exit beyond the mesh
   field.VytvorPole(s);
   FillLinear(field);
@@ -598,8 +598,7 @@ TEST(FieldContainer, GathersThePlantAndFillsTheZones) {
   const double TS = c.VoSteel->GetTSolidus();
   for (int i = 0; i < kNw; ++i)
     for (int j = 0; j < kNh; ++j)
-      for (int k = 0; k < kNz; ++k)
-        field.Temperature3D(i, j, k) = TS + 200 - k * kD + 2 * Depth(j);
+      for (int k = 0; k < kNz; ++k) field.Temperature3D(i, j, k) = TS + 200 - k * kD + 2 * Depth(j);
   field.SetMeasurePyrometerTemperature(3, TS);  // one pyrometer: every index is slot 0
   field.Analyza();
   field.NajdiIzoCary();
