@@ -806,10 +806,10 @@ void ReadInitialEnthalpy(TTemperatureFile& store, double fill, int iek, int jek,
 // ------------------------------------------------------------------------------------------------
 // Result workbook
 
-Workbook BuildResultWorkbook(const TTemperatureFile& store) {
-  const std::shared_ptr<const TFieldSnapshot> snapshot = store.Snapshot();
-  const TFieldSnapshot& r = *snapshot;
-  const Plant p = PlantOf(store.FOwner);
+namespace {
+
+Workbook BuildFromSnapshot(const TFieldSnapshot& r, TInitData* owner) {
+  const Plant p = PlantOf(owner);
   const int Z = p.cooling ? std::max(p.cooling->NCircle(), 0) : 0;
   const int N = SegmentCount(p);
   const int C = CircuitCount(p);
@@ -832,14 +832,23 @@ Workbook BuildResultWorkbook(const TTemperatureFile& store) {
   return wb;
 }
 
-fs::path ResultWorkbookName(const TTemperatureFile& store) {
+fs::path WorkbookName(const TFieldSnapshot& r, TInitData* owner) {
   std::string folder = Setting ? Setting->DirOutput : std::string();
   if (folder.empty()) folder = ".";
   if (folder.back() != '/') folder += '/';
-  const int heat = store.FOwner && store.FOwner->VoHeat ? store.FOwner->VoHeat->NuHeat : 0;
-  const int count = store.Snapshot()->NumberCalculation;
-  return fs::path(folder + "Field-" + std::to_string(heat) + "-" + std::to_string(count) +
-                  ".xlsx");
+  const int heat = owner && owner->VoHeat ? owner->VoHeat->NuHeat : 0;
+  return fs::path(folder + "Field-" + std::to_string(heat) + "-" +
+                  std::to_string(r.NumberCalculation) + ".xlsx");
+}
+
+}  // namespace
+
+Workbook BuildResultWorkbook(const TTemperatureFile& store) {
+  return BuildFromSnapshot(*store.Snapshot(), store.FOwner);
+}
+
+fs::path ResultWorkbookName(const TTemperatureFile& store) {
+  return WorkbookName(*store.Snapshot(), store.FOwner);
 }
 
 fs::path SaveXLSX(const TTemperatureFile& store, int iOut, std::string* OutputData) {
@@ -847,12 +856,14 @@ fs::path SaveXLSX(const TTemperatureFile& store, int iOut, std::string* OutputDa
   if (iOut == 1 && !OutputData) {
     throw std::invalid_argument("SaveXLSX: no stream to write the result workbook into");
   }
-  const Workbook wb = BuildResultWorkbook(store);
+  // One published state for the name and the contents.
+  const std::shared_ptr<const TFieldSnapshot> snapshot = store.Snapshot();
+  const Workbook wb = BuildFromSnapshot(*snapshot, store.FOwner);
   if (iOut == 1) {
     *OutputData = wb.SaveToBytes();
     return {};
   }
-  const fs::path file = ResultWorkbookName(store);
+  const fs::path file = WorkbookName(*snapshot, store.FOwner);
   wb.Save(file);
   return file;
 }
