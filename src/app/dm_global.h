@@ -7,13 +7,11 @@
 #include <string>
 
 #include "platform/scheduler.h"
+#include "solver/stop_flag.h"
 
 namespace tavora {
 
 class TTemperatureFile;
-
-/// The program-wide stop signal of the solver.
-extern std::atomic<bool> StopFlag;
 
 class TDMglobal {
  public:

@@ -7,6 +7,9 @@
 
 #include "app/report_message.h"
 #include "app/setting.h"
+#include "cooling/boundary_condition.h"
+#include "solver/evalue.h"
+#include "solver/konti_model.h"
 #include "caster/caster.h"
 #include "caster/heat.h"
 #include "caster/nozzle_layout.h"
@@ -19,6 +22,7 @@
 #include "platform/number_format.h"
 #include "platform/workbook.h"
 #include "results/temperature_file.h"
+#include "results/virtual_values.h"
 #include "solver/slab.h"
 
 namespace tavora {
@@ -49,6 +53,11 @@ TInitData::TInitData() = default;
 
 TInitData::~TInitData() {
   DoneObjets();
+  try {
+    VVirtualValues.reset();  // closes an open channel log
+  } catch (const std::exception&) {
+    ReportMessage(kKindError, 897, "Error Done Temperature Field");
+  }
   if (banner_written_) {
     TLogger::Instance().Log({"{LNumOff}", "<<<< Stop  {App_name}{80@}{now}", "{*80*}{/}"});
     TLogger::Instance().Flush();
@@ -130,8 +139,21 @@ void TInitData::CreateObjets() {
     VoSecondaryCooling->FOwner = this;
     VoHeat = std::make_unique<THeat>();
     VoHeat->FOwner = this;
+    VoEvalue = std::make_unique<TEvalue>();
+    VoEvalue->FOwner = this;
+    VoBoundaryCondition = std::make_unique<TBoundaryCondition>();
+    VoBoundaryCondition->FOwner = this;
     VoTemperature = std::make_unique<TTemperatureFile>();
     VoTemperature->FOwner = this;
+    VVirtualValues = std::make_unique<TVirtualValues>();
+    VVirtualValues->FOwner = this;
+    VVirtualValues->SetValues();
+    VVirtualValues->WriteCfgXLS();
+    // The Tavora law of the cooling zones averages the speed and superheat histories.
+    VoSecondaryCooling->ChannelHistory = [this](int channel, int iz1, int iz2) {
+      return VVirtualValues ? VVirtualValues->WindowSamples(channel, iz1, iz2)
+                            : std::vector<double>{};
+    };
     created_ = true;
   } catch (const std::exception&) {
     ReportMessage(kKindError, 889, "Error Create Objects");
@@ -140,8 +162,12 @@ void TInitData::CreateObjets() {
 
 void TInitData::DoneObjets() {
   try {
+    // A running solver reads every object below: its threads end first.
+    VKontiModel.reset();
     // Freed in the reverse order of creation.
     VoTemperature.reset();
+    VoBoundaryCondition.reset();
+    VoEvalue.reset();
     VoHeat.reset();
     VoSecondaryCooling.reset();
     VoNozzleLayout.reset();

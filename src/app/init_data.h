@@ -19,6 +19,10 @@ class TNozzleLayout;
 class TSecondaryCooling;
 class THeat;
 class TTemperatureFile;
+class TEvalue;
+class TBoundaryCondition;
+class TKontiModel;
+class TVirtualValues;
 
 /// Program-wide folders, each ending with a separator once set.
 extern std::string TempDirectory;
@@ -73,7 +77,14 @@ class TInitData {
   std::unique_ptr<TNozzleLayout> VoNozzleLayout;  ///< rows of spray nozzles
   std::unique_ptr<TSecondaryCooling> VoSecondaryCooling;  ///< cooling zones and curves
   std::unique_ptr<THeat> VoHeat;                  ///< the heat being cast
+  std::unique_ptr<TEvalue> VoEvalue;              ///< evaluation links
+  std::unique_ptr<TBoundaryCondition> VoBoundaryCondition;  ///< boundary maps of the faces
   std::unique_ptr<TTemperatureFile> VoTemperature;  ///< temperature field store and analysis
+  /// The value channels and their per-heat log: created last, freed after DoneObjets.
+  std::unique_ptr<TVirtualValues> VVirtualValues;
+  /// The solver of the current run: created by the start of a simulation, not by CreateObjets;
+  /// freed by the run control once its threads have ended.
+  std::unique_ptr<TKontiModel> VKontiModel;
 
  private:
   bool created_ = false;

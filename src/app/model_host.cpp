@@ -1,0 +1,84 @@
+#include "app/model_host.h"
+
+#include <chrono>
+
+#include "app/init_data.h"
+#include "caster/heat.h"
+#include "cooling/boundary_condition.h"
+#include "cooling/secondary_cooling.h"
+#include "material/steel.h"
+#include "results/field_files.h"
+#include "results/temperature_file.h"
+
+namespace tavora {
+
+namespace {
+
+/// Days since 1899-12-30, the serial day number the heat keeps its times in.
+double SerialDay(std::chrono::system_clock::time_point t) {
+  using namespace std::chrono;
+  const double seconds = duration<double>(t.time_since_epoch()).count();
+  return seconds / 86400.0 + 25569.0;
+}
+
+}  // namespace
+
+double TModelHost::Conductivity(double T) { return owner_.VoSteel->GetVlConductivity(T); }
+double TModelHost::Enthalpy(double T) { return owner_.VoSteel->GetVlEntalphy(T); }
+double TModelHost::Density(double T) { return owner_.VoSteel->GetVlHustota(T); }
+
+void TModelHost::ReadInitialEnthalpy(double fill, int iek, int jek, int kk, std::vector<double>& E) {
+  tavora::ReadInitialEnthalpy(*owner_.VoTemperature, fill, iek, jek, kk, E);
+}
+
+void TModelHost::BuildBoundary() { owner_.VoBoundaryCondition->Execute(); }
+
+void TModelHost::CopyBoundaryMaps(TBoundaryMaps& maps) { owner_.VoBoundaryCondition->CopyTo(maps); }
+
+void TModelHost::ReadDrives(double& strand_length, double& tailout_length) {
+  strand_length = owner_.VoHeat->DRVStrandLength;
+  tailout_length = owner_.VoHeat->DRVTailoutLength;
+}
+
+void TModelHost::StoreField(const TKontiSnapshot& out) {
+  owner_.VoTemperature->StoreSolverField(out.Temperature, out.Enthalpy);
+}
+
+void TModelHost::AuxiliaryPass(TKontiModel& model, const TKontiSnapshot& out, bool save_state) {
+  THeat& heat = *owner_.VoHeat;
+  ToSteel& steel = *owner_.VoSteel;
+  TTemperatureFile& store = *owner_.VoTemperature;
+
+  // Process values of the heat into the solver; it takes them over at its next output.
+  model.Heat = heat.NuHeat;
+  model.OperationMode = heat.OperationMode;
+  model.vmpm = heat.CastSpeed;
+  const double liquidus = steel.GetTlikvidus();
+  if (liquidus > heat.TCast) heat.TCast = liquidus + 30.0;
+  model.tp = heat.TCast;
+  model.tl = liquidus;
+  model.ts = steel.GetTSolidus();
+  model.alt = steel.LatentHeat;
+  model.tokoli = owner_.VoSecondaryCooling->Tambient();
+
+  // And the solver's bookkeeping of this output into the heat.
+  heat.ActualTime = SerialDay(out.ActualTime);
+  heat.StartTime = SerialDay(model.StartTime);
+  heat.CastTime = out.CastTime;
+  heat.CastLength = out.CastLength;
+  heat.DBLength = out.DBLength;
+  heat.TailoutLength = out.TailLength;
+
+  store.TeplotniRozdil = out.Rozdil;
+  store.Analyza();
+  owner_.VoSecondaryCooling->CalculationCooling();
+  owner_.VoBoundaryCondition->Execute();
+  store.NajdiIzoCary();
+  store.MoveBLOB();
+  if (save_state) WriteEntalphiBLOB(store);
+  if (AfterPass) AfterPass(model, out);
+  ++store.NumberCalculation;
+  store.Publish();
+}
+
+}  // namespace tavora

@@ -1,0 +1,34 @@
+// The solver's view of the model: steel tables, saved state, boundary maps, field store and the
+// auxiliary pass, all reached through the container.
+#pragma once
+
+#include <functional>
+
+#include "solver/konti_model.h"
+
+namespace tavora {
+
+class TInitData;
+
+class TModelHost : public TKontiHost {
+ public:
+  explicit TModelHost(TInitData& owner) : owner_(owner) {}
+
+  double Conductivity(double T) override;
+  double Enthalpy(double T) override;
+  double Density(double T) override;
+  void ReadInitialEnthalpy(double fill, int iek, int jek, int kk, std::vector<double>& E) override;
+  void BuildBoundary() override;
+  void CopyBoundaryMaps(TBoundaryMaps& maps) override;
+  void ReadDrives(double& strand_length, double& tailout_length) override;
+  void StoreField(const TKontiSnapshot& out) override;
+  void AuxiliaryPass(TKontiModel& model, const TKontiSnapshot& out, bool save_state) override;
+
+  /// Called at the end of every auxiliary pass (the channels hook in here).
+  std::function<void(TKontiModel&, const TKontiSnapshot&)> AfterPass;
+
+ private:
+  TInitData& owner_;
+};
+
+}  // namespace tavora

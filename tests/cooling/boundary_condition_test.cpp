@@ -1,0 +1,160 @@
+#include "cooling/boundary_condition.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "app/init_data.h"
+#include "caster/heat.h"
+#include "caster/nozzle_layout.h"
+#include "cooling/cooling_zone.h"
+#include "cooling/mould.h"
+#include "cooling/nozzle.h"
+#include "cooling/rollers.h"
+#include "cooling/secondary_cooling.h"
+#include "solver/konti_model.h"
+#include "solver/slab.h"
+#include "test_support.h"
+
+namespace tavora {
+namespace {
+
+using test::MessageRecorder;
+using test::ScratchDir;
+
+// A strand 2000 mm long with 10 mm slices (nz 200), 50 mm nodes across a 1000 mm width
+// (nw 11) and a 200 mm thickness (nh 5); meniscus 100 mm below the mould top. The mould sits
+// in the first rows only; everything below comes from the rows placed by each test.
+class BoundaryFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_log_ = LogDirectory;
+    LogDirectory = dir_.path().string() + "/";
+    c_.CreateObjets();
+    TSlab& s = *c_.VoSlab;
+    s.Width = 1000, s.Height = 200;
+    s.nw = 11, s.nh = 5, s.nz = 200;
+    s.dw = 50, s.dh = 50, s.dz = 10;
+    c_.VoHeat->Level = 100;
+    c_.VoSecondaryCooling->InitLoop(1);
+    c_.VoSecondaryCooling->SetTambient(25);
+    c_.VoSecondaryCooling->SetTwater(18);
+    TCoolingZone* zone = c_.VoSecondaryCooling->GetZone(0);
+    zone->NumberNozzles = 4;
+    zone->SetFlow(40);
+    TNozzle* type = c_.VoNozzles->Add();
+    type->LimitX = 100;  // a small spray, three map points across and along at 50 / 10 mm
+    type->LimitZ1 = type->LimitZ2 = 10;
+    bc_.FOwner = &c_;
+  }
+  void TearDown() override { LogDirectory = saved_log_; }
+
+  void Rows(TSideType side, std::vector<TRowNozzle> rows) {
+    c_.VoNozzleLayout->SetNuRow(side, static_cast<int>(rows.size()));
+    for (size_t i = 0; i < rows.size(); ++i) c_.VoNozzleLayout->SetNozzle(static_cast<int>(i), side, rows[i]);
+  }
+  static TRowNozzle Row(double z, int nozzles, double excentric = 0, double pitch = 0) {
+    TRowNozzle r;
+    r.Z = z, r.NumberNozzle = nozzles, r.IDNozzle = 1, r.Zone = 1;
+    r.Excentric = excentric, r.Pitch = pitch;
+    return r;
+  }
+
+  ScratchDir dir_;
+  std::string saved_log_;
+  TInitData c_;
+  TBoundaryCondition bc_;
+};
+
+TEST_F(BoundaryFixture, EmptyRowSetsAmbientWhichFillsForward) {
+  // (1500 - 100) / 10 = node 140; the ambient then runs down to the end of the strand.
+  Rows(TSideType::SmallR, {Row(1500, 0)});
+  bc_.LoadOOstrik();
+  bc_.Execute();
+  EXPECT_DOUBLE_EQ(bc_.HorniTok[140], 25);
+  EXPECT_DOUBLE_EQ(bc_.HorniTok[199], 25);
+  EXPECT_DOUBLE_EQ(bc_.Alfa.SR[140][0], 0);
+}
+
+TEST_F(BoundaryFixture, OverlappingCopiesWeighTheEarlierOneByFourFifths) {
+  // One row of one nozzle: m = round(1 / 2) = 0 (halves to even), so one copy at node 0.
+  Rows(TSideType::SmallR, {Row(1100, 1)});
+  bc_.LoadOOstrik();
+  bc_.Execute();
+  const double single = bc_.Alfa.SR[100][0];
+  ASSERT_GT(single, 0);
+  EXPECT_DOUBLE_EQ(bc_.HorniTok[100], 18);  // the water temperature under the spray
+
+  // Two rows at the same place: A then B gives B + 0.8 A (both equal here).
+  Rows(TSideType::SmallR, {Row(1100, 1), Row(1100, 1)});
+  bc_.Execute();
+  EXPECT_DOUBLE_EQ(bc_.Alfa.SR[100][0], single + 0.8 * single);
+}
+
+TEST_F(BoundaryFixture, CopiesPerRowOnBroadFaceAndSide) {
+  // Broad face, 4 nozzles, pitch 200 mm from x = 0: m = 2, copies at nodes 0, 4 and 8.
+  Rows(TSideType::LargeR, {Row(1100, 4, 0, 200)});
+  // Side, 3 nozzles: m = round(3.9 / 2) = 2 copies, both at node round(0 / 50) + 5 div 2 = 2.
+  Rows(TSideType::Side, {Row(1100, 3)});
+  bc_.LoadOOstrik();
+  bc_.Execute();
+  const auto& lr = bc_.Alfa.LR[100];
+  EXPECT_GT(lr[0], 0);
+  EXPECT_GT(lr[4], 0);
+  EXPECT_GT(lr[8], 0);
+  EXPECT_DOUBLE_EQ(lr[4], lr[8]);
+  EXPECT_DOUBLE_EQ(lr[10], 0);
+  const double two_copies = bc_.Alfa.Side[100][2];
+  EXPECT_GT(two_copies, 0);
+  Rows(TSideType::Side, {Row(1100, 1)});  // one nozzle: one copy
+  bc_.Execute();
+  EXPECT_DOUBLE_EQ(two_copies, 1.8 * bc_.Alfa.Side[100][2]);
+}
+
+TEST_F(BoundaryFixture, RowsOutsideTheMeshAndAfterTheEndAreSkipped) {
+  MessageRecorder rec;
+  // Node 0 at the strand's top edge: half the map lies above the mesh; the row at
+  // 9000 mm lies below it; the row with Z = 0 ends the face, so the last row is ignored.
+  Rows(TSideType::SmallR, {Row(100, 1), Row(9000, 1), Row(0, 1), Row(1500, 1)});
+  bc_.LoadOOstrik();
+  bc_.Execute();
+  EXPECT_GT(bc_.Alfa.SR[0][0], 0);
+  EXPECT_DOUBLE_EQ(bc_.HorniTok[0], 18);
+  EXPECT_DOUBLE_EQ(bc_.Alfa.SR[140][0], 0);
+  EXPECT_TRUE(rec.Has(874));
+}
+
+TEST_F(BoundaryFixture, RollerFluxSpreadsOverItsSlice) {
+  c_.VoRollers->InitData(1, 0, 0);
+  TRoller* roller = c_.VoRollers->GeTRoller(0, TSideType::SmallR);
+  roller->Z = 1005, roller->Diameter = 140, roller->Length = 1000;
+  roller->TempRoller = 150, roller->T_Amb = 40, roller->HTC = 100;
+  bc_.LoadOOstrik();
+  bc_.Execute();
+  // node trunc((1005 - 100) / 10) = 90; flux = QFlow / (0.01 m · 1.0 m)
+  ASSERT_GT(roller->QFlow(), 0);
+  EXPECT_DOUBLE_EQ(bc_.Qtok.SR[90][5], roller->QFlow() / 0.01);
+}
+
+TEST_F(BoundaryFixture, WritesSixFilesAndCopiesForTheSolver) {
+  Rows(TSideType::SmallR, {Row(1100, 1)});
+  bc_.LoadOOstrik();
+  bc_.Execute();
+  for (const char* name : {"High01.DAT", "HighQ01.DAT", "Low01.DAT", "LowQ01.DAT", "Side01.DAT", "SideQ01.DAT"}) {
+    SCOPED_TRACE(name);
+    std::ifstream in(dir_ / name);
+    std::string first, second;
+    ASSERT_TRUE(std::getline(in, first));
+    std::getline(in, second);
+    EXPECT_EQ(first.substr(0, 10), "       200");
+    EXPECT_EQ(second.substr(0, 10), "     0.000");
+  }
+  TBoundaryMaps maps;
+  bc_.CopyTo(maps);
+  ASSERT_EQ(maps.kk, 200);
+  EXPECT_DOUBLE_EQ(maps.ALFXH[100 * 11 + 0], bc_.Alfa.SR[100][0]);
+  EXPECT_DOUBLE_EQ(maps.TOMH[100], 18);
+}
+
+}  // namespace
+}  // namespace tavora
