@@ -443,6 +443,39 @@ TEST(SecondaryCoolingAllZones, SetPointsAndFlowsPerKilogram) {
   EXPECT_DOUBLE_EQ(z0.SetPointFlowperkg, z0.SetPointFlow / m);
 }
 
+TEST(SecondaryCoolingAllZones, CastingPhasesSilenceZones) {
+  // The zone lies 1000 … 2000 mm below the meniscus on the small-radius face.
+  struct Case {
+    const char* what;
+    bool db;
+    double db_length;
+    bool tail;
+    double tail_length;
+    bool silent;
+  } cases[] = {{"casting", false, 0, false, 0, false},
+               {"dummy bar past the zone start", true, 1200, false, 0, false},
+               {"dummy bar short of the zone", true, 800, false, 0, true},
+               {"tail already past the zone end", false, 0, true, 2500, true},
+               {"tail still above the zone end", false, 0, true, 1500, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TSecondaryCooling sc;
+    sc.InitLoop(1);
+    SetCurve(*sc.GetZone(0), {{0.8, 192}, {1.0, 230}, {1.2, 272}, {1.4, 318}});
+    TCoolingProcess p = OneZoneProcess();
+    p.Zones[0].HasSide = false;
+    p.DBYes = c.db;
+    p.DBLength = c.db_length;
+    p.TailYes = c.tail;
+    p.TailLength = c.tail_length;
+    sc.CalculationCooling(p);
+    if (c.silent)
+      EXPECT_EQ(sc.GetZone(0)->SetPointFlowTavora, 0);
+    else
+      EXPECT_NEAR(sc.GetZone(0)->SetPointFlowTavora, 230, 1e-9);
+  }
+}
+
 TEST(SecondaryCoolingAllZones, SpeedOutsideItsRangeStops) {
   MessageRecorder rec;
   TSecondaryCooling sc;
