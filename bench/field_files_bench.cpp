@@ -55,7 +55,8 @@ void BM_ReadEnthalpyState(benchmark::State& state) {
   const fs::path file = fs::temp_directory_path() / "tavora_bench_EEET01.BIN";
   std::vector<double> values(static_cast<std::size_t>(kNw) * kNh * kNz, 3.5e9);
   tavora::WriteEnthalpyState(file, kNw, kNh, kNz, values);
-  for (auto _ : state) benchmark::DoNotOptimize(tavora::ReadEnthalpyState(file, kNw, kNh, kNz, values));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(tavora::ReadEnthalpyState(file, kNw, kNh, kNz, values));
   fs::remove(file);
 }
 BENCHMARK(BM_ReadEnthalpyState)->Unit(benchmark::kMillisecond);

@@ -156,9 +156,9 @@ std::string NowText() {
 }
 
 /// The composition labels of row 6 (S before P, cobalt last as "CO").
-constexpr std::array<const char*, 19> kCompositionLabels = {
-    "C", "Si", "Mn", "S", "P", "Ni", "Cu", "Cr", "Al", "Mo",
-    "N", "Nb", "Ti", "V", "Ca", "B", "O", "H", "CO"};
+constexpr std::array<const char*, 19> kCompositionLabels = {"C",  "Si", "Mn", "S", "P",  "Ni", "Cu",
+                                                            "Cr", "Al", "Mo", "N", "Nb", "Ti", "V",
+                                                            "Ca", "B",  "O",  "H", "CO"};
 
 /// The steel's actual content member of a row-6 label.
 double ToSteel::*ContentOf(const char* label) {
@@ -198,8 +198,8 @@ constexpr std::array<MouldRow, 4> kMouldRows = {{
      &TMould::TwOutputLEFT, &TMould::FlowLEFT, &TMould::DtLEFT, &TMould::QLEFT},
 }};
 
-constexpr std::array<const char*, 6> kZoneEdgeLabels = {"SR START",   "SR END",    "LR START",
-                                                        "LR END",     "SIDE START", "SIDE END"};
+constexpr std::array<const char*, 6> kZoneEdgeLabels = {"SR START", "SR END",     "LR START",
+                                                        "LR END",   "SIDE START", "SIDE END"};
 
 /// The plant objects of a container (any may be missing).
 struct Plant {
@@ -426,11 +426,11 @@ void WriteHeatValues(Sheet& s, const TFieldSnapshot& r, const Plant& p, int Z, i
       double (TMould::*hi)(int) const;
       double (TMould::*low)(int) const;
     };
-    for (const Bps& b : {Bps{32, m.NBreakPS_SR, &TMould::GetBreakPSTHiSR, &TMould::GetBreakPSTLowSR},
-                         Bps{34, m.NBreakPS_LR, &TMould::GetBreakPSTHiLR, &TMould::GetBreakPSTLowLR},
-                         Bps{36, m.NBreakPS_LV, &TMould::GetBreakPSTHiLV, &TMould::GetBreakPSTLowLV},
-                         Bps{38, m.NBreakPS_PR, &TMould::GetBreakPSTHiPV,
-                             &TMould::GetBreakPSTLowPV}}) {
+    for (const Bps& b :
+         {Bps{32, m.NBreakPS_SR, &TMould::GetBreakPSTHiSR, &TMould::GetBreakPSTLowSR},
+          Bps{34, m.NBreakPS_LR, &TMould::GetBreakPSTHiLR, &TMould::GetBreakPSTLowLR},
+          Bps{36, m.NBreakPS_LV, &TMould::GetBreakPSTHiLV, &TMould::GetBreakPSTLowLV},
+          Bps{38, m.NBreakPS_PR, &TMould::GetBreakPSTHiPV, &TMould::GetBreakPSTLowPV}}) {
       const int count = std::clamp(b.count, 0, TMould::kBreakSlots);
       for (int c = 1; c <= count; ++c) {
         s.SetFloat(c, b.row, (m.*b.hi)(c - 1));
@@ -452,9 +452,9 @@ void WriteHeatValues(Sheet& s, const TFieldSnapshot& r, const Plant& p, int Z, i
       s.SetFloat(c, 42, p.segments->GetEndSegment(c - 4));
     }
   }
-  const std::array<double, 7> real = {r.LiquidPoolLengthCenter,      r.MetallurgicalLengthCenter,
-                                      r.LiquidPoolLengthMax,         r.MetallurgicalLengthMax,
-                                      r.SolidificationConst,         r.SurfaceTemperatureUnBending,
+  const std::array<double, 7> real = {r.LiquidPoolLengthCenter,   r.MetallurgicalLengthCenter,
+                                      r.LiquidPoolLengthMax,      r.MetallurgicalLengthMax,
+                                      r.SolidificationConst,      r.SurfaceTemperatureUnBending,
                                       r.SurfaceTemperatureEndCage};
   const std::array<double, 7> min = {r.LimitLiquidLengthMin,
                                      r.LimitMetalurgicalLengthMax,
@@ -615,9 +615,10 @@ void ReadLineSheet(const Workbook& wb, const char* name, TArray2D<double>& a,
   const int across = a.Rows();
   const int nz = a.Cols();
   if (s.LastCol() != across || s.LastRow() != nz) {
-    notes.push_back(Format("sheet \"%s\" holds %d x %d values, the mesh %d x %d (cells beyond "
-                           "the mesh are not read, missing ones are 0)",
-                           name, std::max(s.LastCol(), 0), std::max(s.LastRow(), 0), across, nz));
+    notes.push_back(
+        Format("sheet \"%s\" holds %d x %d values, the mesh %d x %d (cells beyond "
+               "the mesh are not read, missing ones are 0)",
+               name, std::max(s.LastCol(), 0), std::max(s.LastRow(), 0), across, nz));
   }
   int bad_cells = 0;
   for (int c = 0; c < across; ++c) {
@@ -642,10 +643,10 @@ void ReadIsolineSheet(const Workbook& wb, const char* name, TTemperatureFile& st
   if (index < 0) return;
   const Sheet& s = wb.At(index);
   if (s.LastCol() != store.nw || s.LastRow() != store.nh) {
-    notes.push_back(Format("sheet \"%s\" holds %d x %d values, the mesh %d x %d (cells beyond "
-                           "the mesh are not read, missing ones are 0)",
-                           name, std::max(s.LastCol(), 0), std::max(s.LastRow(), 0), store.nw,
-                           store.nh));
+    notes.push_back(
+        Format("sheet \"%s\" holds %d x %d values, the mesh %d x %d (cells beyond "
+               "the mesh are not read, missing ones are 0)",
+               name, std::max(s.LastCol(), 0), std::max(s.LastRow(), 0), store.nw, store.nh));
   }
   int bad_cells = 0;
   for (int i = 0; i < store.nw; ++i) {
@@ -696,9 +697,8 @@ void WriteEnthalpyState(const fs::path& file, int nw, int nh, int nz,
                         const std::vector<double>& values) {
   const std::size_t n = NodeCount(nw, nh, nz);
   if (n == 0 || values.size() != n) {
-    throw std::invalid_argument(
-        Format("%s: %zu values do not fill a mesh of %d x %d x %d nodes", file.string().c_str(),
-               values.size(), nw, nh, nz));
+    throw std::invalid_argument(Format("%s: %zu values do not fill a mesh of %d x %d x %d nodes",
+                                       file.string().c_str(), values.size(), nw, nh, nz));
   }
   unsigned char header[kStateHeaderBytes];
   PutInt32(header, nw);
@@ -713,7 +713,8 @@ void WriteEnthalpyState(const fs::path& file, int nw, int nh, int nz,
     WriteAll(temp.fd(), values.data(), n * sizeof(double), what);
   } else {
     std::vector<std::uint64_t> swapped(n);
-    for (std::size_t i = 0; i < n; ++i) swapped[i] = SwapBytes(std::bit_cast<std::uint64_t>(values[i]));
+    for (std::size_t i = 0; i < n; ++i)
+      swapped[i] = SwapBytes(std::bit_cast<std::uint64_t>(values[i]));
     WriteAll(temp.fd(), swapped.data(), n * sizeof(double), what);
   }
   // On the disk before the rename, so that even a power cut leaves the old or the new file whole.
@@ -977,16 +978,15 @@ void ReadTemperatureExcel(TTemperatureFile& store, int iOut, std::string_view Ou
   rd.Into(7, 46, store.LimitSurfaceTemperatureEndCageMax);
   // 8. Pyrometers: only the slots in use, so that a later column never lands, clamped, on an
   // earlier pyrometer's slot.
-  const int pyrometers =
-      p.caster ? std::clamp(p.caster->NumberPyrometers, 0, kFieldPyrometers) : 0;
+  const int pyrometers = p.caster ? std::clamp(p.caster->NumberPyrometers, 0, kFieldPyrometers) : 0;
   for (int ix = 0; ix < pyrometers; ++ix) {
     int face = 0;
     if (rd.Int(ix + 1, 48, face)) {
       if (face >= 0 && face <= static_cast<int>(TOrderType::otRight)) {
         p.caster->SetSidePyrometers(ix, static_cast<TOrderType>(face));
       } else {
-        notes.push_back(Format("%s holds face %d, not 0 … 3",
-                               CellRef(s, ix + 1, 48).c_str(), face));
+        notes.push_back(
+            Format("%s holds face %d, not 0 … 3", CellRef(s, ix + 1, 48).c_str(), face));
       }
     }
     double v = 0;
@@ -1032,8 +1032,8 @@ void ReadTemperatureExcel(TTemperatureFile& store, int iOut, std::string_view Ou
   store.Publish();
 
   if (!bad.empty()) {
-    notes.insert(notes.begin(), "cells left as they were (empty or not a number): " +
-                                    Joined(bad, 12));
+    notes.insert(notes.begin(),
+                 "cells left as they were (empty or not a number): " + Joined(bad, 12));
   }
   if (!notes.empty()) {
     ReportMessage(kKindWarning, 557, what + ": " + Joined(notes, notes.size(), "; "));

@@ -4,13 +4,15 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
-#include <csignal>
+#include <atomic>
 #include <cmath>
+#include <csignal>
 #include <cstring>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <limits>
+#include <thread>
 
 #include "app/init_data.h"
 #include "app/setting.h"
@@ -110,8 +112,7 @@ TEST(EnthalpyStateFile, UnusableFilesFallBackToTheUniformField) {
   };
   const Case cases[] = {
       {"missing file", [&] { fs::remove(file); }},
-      {"another mesh",
-       [&] { WriteEnthalpyState(file, 3, 2, 5, NodeValues(3, 2, 5)); }},
+      {"another mesh", [&] { WriteEnthalpyState(file, 3, 2, 5, NodeValues(3, 2, 5)); }},
       {"same node count, other shape",
        [&] { WriteEnthalpyState(file, 2, 3, 4, NodeValues(2, 3, 4)); }},
       {"truncated body", [&] { WriteBytes(file, body.substr(0, 196)); }},
@@ -334,20 +335,68 @@ TEST_F(ResultWorkbookTest, CellsWhereTheyBelong) {
   };
   ToSteel steel = *a.VoSteel;
   const Expect cells[] = {
-      {1, 3, 12}, {2, 3, 4711}, {2, 5, 3}, {4, 7, 0.021}, {5, 7, 0.017},
-      {1, 9, steel.GetTlikvidus()}, {2, 9, steel.GetTSolidus()}, {3, 9, 1555}, {1, 10, 1.25},
-      {1, 12, 90}, {2, 12, 88}, {5, 15, 2222}, {7, 20, 7}, {3, 21, 30}, {4, 23, 1.5},
+      {1, 3, 12},
+      {2, 3, 4711},
+      {2, 5, 3},
+      {4, 7, 0.021},
+      {5, 7, 0.017},
+      {1, 9, steel.GetTlikvidus()},
+      {2, 9, steel.GetTSolidus()},
+      {3, 9, 1555},
+      {1, 10, 1.25},
+      {1, 12, 90},
+      {2, 12, 88},
+      {5, 15, 2222},
+      {7, 20, 7},
+      {3, 21, 30},
+      {4, 23, 1.5},
       // Segments: 3 → headers 0, 1 in row 24, values of slots 1, 2 below.
-      {1, 24, 0}, {2, 24, 1}, {1, 25, 31}, {2, 25, 32}, {2, 28, 0}, {3, 28, 1},
-      {1, 41, 40}, {2, 41, 40}, {3, 41, 100}, {1, 42, 10}, {2, 42, 10}, {3, 42, 10},
-      {5, 40, 0}, {6, 40, 1}, {4, 41, 0}, {6, 41, 2000}, {6, 42, 2900},
-      {1, 44, 15100}, {2, 44, 20100}, {3, 44, 15200}, {4, 44, 20200}, {5, 44, 27.5},
-      {6, 44, 880}, {7, 44, 720},
+      {1, 24, 0},
+      {2, 24, 1},
+      {1, 25, 31},
+      {2, 25, 32},
+      {2, 28, 0},
+      {3, 28, 1},
+      {1, 41, 40},
+      {2, 41, 40},
+      {3, 41, 100},
+      {1, 42, 10},
+      {2, 42, 10},
+      {3, 42, 10},
+      {5, 40, 0},
+      {6, 40, 1},
+      {4, 41, 0},
+      {6, 41, 2000},
+      {6, 42, 2900},
+      {1, 44, 15100},
+      {2, 44, 20100},
+      {3, 44, 15200},
+      {4, 44, 20200},
+      {5, 44, 27.5},
+      {6, 44, 880},
+      {7, 44, 720},
       // Length limits in both rows, 0 under the constant.
-      {1, 45, 16000}, {1, 46, 16000}, {4, 45, 22000}, {4, 46, 22000}, {5, 45, 0}, {5, 46, 0},
-      {6, 45, 800}, {6, 46, 900}, {7, 45, 700}, {7, 46, 800},
-      {5, 47, 5}, {2, 48, 1}, {2, 49, 12345}, {2, 50, 905}, {2, 51, 911},
-      {2, 52, 1}, {3, 52, 2}, {1, 53, 1100}, {3, 53, 1000}, {2, 57, 12}, {3, 59, 3},
+      {1, 45, 16000},
+      {1, 46, 16000},
+      {4, 45, 22000},
+      {4, 46, 22000},
+      {5, 45, 0},
+      {5, 46, 0},
+      {6, 45, 800},
+      {6, 46, 900},
+      {7, 45, 700},
+      {7, 46, 800},
+      {5, 47, 5},
+      {2, 48, 1},
+      {2, 49, 12345},
+      {2, 50, 905},
+      {2, 51, 911},
+      {2, 52, 1},
+      {3, 52, 2},
+      {1, 53, 1100},
+      {3, 53, 1000},
+      {2, 57, 12},
+      {3, 59, 3},
   };
   for (const Expect& e : cells) {
     SCOPED_TRACE(::testing::Message() << "cell (" << e.col << ", " << e.row << ")");
@@ -416,14 +465,47 @@ TEST_F(ResultWorkbookTest, ZoneStartAndEnd) {
     double value;
   };
   const Expect cells[] = {
-      {1, 60, 900}, {1, 61, 850}, {2, 60, 850}, {2, 61, 800}, {3, 60, 800}, {3, 61, 780},
-      {1, 66, 3},   {1, 67, 6},   {3, 67, 12},  {1, 62, 700}, {1, 63, 719}, {2, 62, 0},
-      {1, 64, 0},   {3, 71, 0},
+      {1, 60, 900}, {1, 61, 850}, {2, 60, 850}, {2, 61, 800}, {3, 60, 800},
+      {3, 61, 780}, {1, 66, 3},   {1, 67, 6},   {3, 67, 12},  {1, 62, 700},
+      {1, 63, 719}, {2, 62, 0},   {1, 64, 0},   {3, 71, 0},
   };
   for (const Expect& e : cells) {
     SCOPED_TRACE(::testing::Message() << "cell (" << e.col << ", " << e.row << ")");
     EXPECT_EQ(h.FloatOr(e.col, e.row, -1), e.value);
   }
+}
+
+// A writer on another thread sees one published state whole while passes publish new ones.
+TEST_F(ResultWorkbookTest, WriterTakesOnePublishedStateWhole) {
+  std::atomic<bool> done{false};
+  std::atomic<int> workbooks{0}, mixed{0};
+  std::thread writer([&] {
+    while (!done.load() || workbooks.load() == 0) {
+      const Workbook wb = BuildResultWorkbook(*store);
+      for (const char* name : {"T_SR", "T_SIDE"}) {
+        const Sheet& s = wb.At(wb.FindSheet(name));
+        const double first = s.FloatOr(1, 1, -1);
+        for (int c = 1; c <= s.LastCol(); ++c)
+          for (int k = 1; k <= s.LastRow(); ++k)
+            if (s.FloatOr(c, k, -2) != first) ++mixed;
+      }
+      ++workbooks;
+    }
+  });
+  TFieldInputs in;
+  in.Width = 40, in.Height = 40, in.CasterLength = 100;
+  for (int pass = 1; pass <= 40; ++pass) {
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 5; ++j)
+        for (int k = 0; k < 11; ++k) store->Temperature3D(i, j, k) = 1000 + pass;
+    store->Analyza(in);
+    store->MoveBLOB();
+    store->Publish();
+  }
+  done = true;
+  writer.join();
+  EXPECT_GT(workbooks.load(), 0);
+  EXPECT_EQ(mixed.load(), 0);
 }
 
 TEST_F(ResultWorkbookTest, ArchiveRoundTrip) {
@@ -556,7 +638,8 @@ TEST_F(ResultWorkbookTest, RefusedArchivesChangeNothing) {
          wb.AddSheet("T_SR").SetFloat(1, 1, 1500);
          return wb.SaveToBytes();
        }},
-      {"element length not a number", [&] { return edited([](Sheet& h) { h.SetText(2, 42, "x"); }); }},
+      {"element length not a number",
+       [&] { return edited([](Sheet& h) { h.SetText(2, 42, "x"); }); }},
       {"thickness missing", [&] { return edited([](Sheet& h) { h.Clear(1, 41); }); }},
       {"negative length", [&] { return edited([](Sheet& h) { h.SetFloat(3, 41, -100); }); }},
       {"mesh too large", [&] { return edited([](Sheet& h) { h.SetFloat(3, 41, 1e12); }); }},
