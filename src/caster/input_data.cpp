@@ -459,6 +459,12 @@ void TInputData::ReadInternalSteps() {
   }
   steel.ReadIDSStringS(BuiltinIdsText1012());
   steel.Evalue();
+  // Reading a property text clears the admissible ranges with the rest of the composition;
+  // without them again every element would be reported out of range.
+  for (std::size_t i = 0; i < elements.size() && i < st.elements.size(); ++i) {
+    steel.*elements[i].min = st.elements[i].min;
+    steel.*elements[i].max = st.elements[i].max;
+  }
   steel.ControlOfComposition();
 
   // 11. Heat.

@@ -415,9 +415,11 @@ TEST_F(CasterWorkbook, BuiltinSprayWaterIsAboutOneLitrePerKilogramAtOneMetrePerM
   const double density = c.VoSteel->GetVlHustota(900);
   const double kg_per_min = density * 1.5 * 0.2 * 1.0;
   const double litres_per_kg = total / kg_per_min;
-  // 2382.1 l/min over 7567 kg/m³ · 0.3 m² · 1 m/min = 2270 kg/min: 1.05 l/kg.
-  EXPECT_NEAR(total, 2382.1, 0.05);
-  EXPECT_NEAR(litres_per_kg, 1.05, 0.01);
+  // 2386.9 l/min (the loops as measured) over 7636.9 kg/m³ · 0.3 m² · 1 m/min = 2291.1 kg/min:
+  // 1.042 l/kg.
+  EXPECT_NEAR(total, 2386.9, 0.05);
+  EXPECT_NEAR(density, 7636.9, 0.05);
+  EXPECT_NEAR(litres_per_kg, 1.042, 0.001);
   EXPECT_GE(litres_per_kg, 0.5);
   EXPECT_LE(litres_per_kg, 1.5);
 }
