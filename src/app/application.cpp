@@ -10,7 +10,7 @@
 
 namespace tavora {
 
-TApplication::TApplication(const std::vector<std::string>& args) {
+TApplication::TApplication(const std::vector<std::string>& args, const std::string& caster) {
   AppInfo info;
   info.version = TAVORA_VERSION;
   std::error_code ec;
@@ -25,6 +25,7 @@ TApplication::TApplication(const std::vector<std::string>& args) {
     // A broken settings workbook must not stop the program: the defaults stay in force.
     ReportMessage(kKindError, 206, std::string("Settings workbook not read: ") + e.what());
   }
+  if (!caster.empty()) Setting->XLSConfigCaster = caster;
   DMglobal = std::make_unique<TDMglobal>();
 }
 

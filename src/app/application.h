@@ -10,8 +10,8 @@ namespace tavora {
 class TApplication {
  public:
   /// Settings, log and model start-up in the working folder. `args` are the program's
-  /// parameters (for the log banner).
-  explicit TApplication(const std::vector<std::string>& args);
+  /// parameters (for the log banner); a non-empty `caster` replaces the settings' caster workbook.
+  explicit TApplication(const std::vector<std::string>& args, const std::string& caster = {});
   ~TApplication();  // orderly shut-down
   TApplication(const TApplication&) = delete;
   TApplication& operator=(const TApplication&) = delete;

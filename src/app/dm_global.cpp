@@ -7,7 +7,15 @@
 #include "app/report_message.h"
 #include "app/setting.h"
 #include "platform/logger.h"
+#include "app/model_host.h"
+#include "cooling/boundary_condition.h"
+#include "cooling/rollers.h"
+#include "cooling/secondary_cooling.h"
+#include "caster/caster.h"
+#include "results/field_files.h"
 #include "results/temperature_file.h"
+#include "solver/evalue.h"
+#include "solver/slab.h"
 
 namespace tavora {
 
@@ -53,6 +61,8 @@ TDMglobal::~TDMglobal() {
   if (fStartYes) StopofSimulation();
   event_list_->Stop(kScheduleMain);
   InitData.reset();
+  TemperatureFile.reset();
+  host_.reset();
   if (Setting) {
     try {
       Setting->ReadWriteCFG(true);
@@ -67,10 +77,66 @@ TDMglobal::~TDMglobal() {
 }
 
 void TDMglobal::StartofSimulation() {
+  if (!InitData || !InitData->VoTemperature || !InitData->VoBoundaryCondition) {
+    ReportMessage(kKindError, 420, Translate("Exception of init class and read configuration"));
+    return;
+  }
+  TInitData& d = *InitData;
+  // The solver of an earlier start must have ended before its objects are touched again.
+  d.VKontiModel.reset();
   fStartYes = true;
+  TTemperatureFile& store = *d.VoTemperature;
+  store.VytvorPole();
+  store.LimitLiquidLengthMin = 16000;
+  store.LimitMetalurgicalLengthMax = 22000;
+  store.LimitSurfaceTemperatureUnBendingMin = 800;
+  store.LimitSurfaceTemperatureUnBendingMax = 900;
+  store.LimitSurfaceTemperatureEndCageMin = 700;
+  store.LimitSurfaceTemperatureEndCageMax = 800;
+  if (BeforeStart) BeforeStart();
+  d.VoEvalue->PrirazeniDoKanalu();
+  d.VoBoundaryCondition->LoadOOstrik();
+  d.VoBoundaryCondition->Execute();
+
+  d.VKontiModel = std::make_unique<TKontiModel>();
+  TKontiModel& model = *d.VKontiModel;
+  host_ = std::make_unique<TModelHost>(d);
+  host_->AfterPass = AfterPass;
+  model.FOwner = &d;
+  model.Host = host_.get();
+  AssignSolverInputs(d, model, true);
+  model.Tminimal = d.Tminimal;
+  model.SlabLength = d.VoSlab->Length;
+  model.Slabdz = d.VoSlab->dz;
+  model.Slabnz = d.VoSlab->nz;
+  model.CasterLength = d.VoCaster->Length();
+  model.Clock = Offline ? TKontiClock::Offline : TKontiClock::Live;
+  model.Threads = SolverThreads;
+
+  TRollers& rollers = *d.VoRollers;
+  rollers.TemperatureInputWater = 15;
+  rollers.PressureInputWater = 100;
+  rollers.WaterFlowPerAllRoller = 1000;
+  rollers.WaterFlow.fill(0);
+  rollers.WaterPressure.fill(0);
+  rollers.TemperatureOutputWater.fill(0);
+  rollers.WaterFlow[0] = 100;
+  rollers.WaterPressure[0] = 110;
+  rollers.TemperatureOutputWater[0] = 35;
+  d.VoSecondaryCooling->InitParametersLoop();
   event_list_->Start(kScheduleInput);
   event_list_->Start(kScheduleOutput);
+  if (!model.StartVypoctu()) {
+    fStartYes = false;
+    d.VKontiModel.reset();
+    event_list_->Stop(kScheduleInput);
+    event_list_->Stop(kScheduleOutput);
+    return;
+  }
+  // Lowered before the thread runs: lowered after, a stop flag left from the previous run
+  // could end the new run at its first step.
   StopFlag = false;
+  model.Resume();
 }
 
 void TDMglobal::StopofSimulation() {
@@ -79,13 +145,18 @@ void TDMglobal::StopofSimulation() {
   event_list_->Stop(kScheduleInput);
   event_list_->Stop(kScheduleOutput);
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  // The step in progress may take longer than the pause: wait for the solver's final output
+  // and its auxiliary pass, so that nothing is freed or re-started under a running thread.
+  if (InitData && InitData->VKontiModel) InitData->VKontiModel->WaitFor();
+  if (AfterStop) AfterStop();
 }
 
-void TDMglobal::SaveXLSfield() {
+std::filesystem::path TDMglobal::SaveXLSfield() {
   if (!fStartYes) {
     ReportMessage(kKindError, 514, Translate("Do not save, simulation do not run"));
-    return;
+    return {};
   }
+  return SaveXLSX(*InitData->VoTemperature);
 }
 
 void TDMglobal::EraseTmpData() {
@@ -98,12 +169,29 @@ void TDMglobal::EraseTmpData() {
   std::filesystem::remove(Setting->DirTmp + "EEET" + InitData->StrGlobalStrand() + ".BIN", ec);
 }
 
-void TDMglobal::WriteBoundaryCondition() {}
+void TDMglobal::WriteBoundaryCondition() {
+  try {
+    if (InitData && InitData->VoBoundaryCondition) InitData->VoBoundaryCondition->WriteBondaryCondition();
+  } catch (const std::exception&) {
+  }
+}
 
 void TDMglobal::ReadFieldFromArchiv() {
   if (fStartYes) {
     ReportMessage(kKindError, 55, Translate("The archive file don not read. Simulation run."));
     return;
+  }
+  try {
+    ReportMessage(kKindMessage, 555, Translate("Exception read of file."));
+    fArchivReadYes = true;
+    auto archived = std::make_unique<TTemperatureFile>(InitData.get());
+    ReadTemperatureExcel(*archived, 0, {}, ArchivField);
+    // The live store is kept aside (freed with the run control); an earlier archive is freed
+    // here, once, by the assignment.
+    if (!TemperatureFile) TemperatureFile = std::move(InitData->VoTemperature);
+    InitData->VoTemperature = std::move(archived);
+  } catch (const std::exception&) {
+    ReportMessage(kKindError, 56, Translate("Exception read of file."));
   }
 }
 

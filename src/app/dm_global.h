@@ -3,15 +3,19 @@
 #pragma once
 
 #include <atomic>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "platform/scheduler.h"
+#include "solver/konti_model.h"
 #include "solver/stop_flag.h"
 
 namespace tavora {
 
 class TTemperatureFile;
+class TModelHost;
 
 class TDMglobal {
  public:
@@ -22,7 +26,8 @@ class TDMglobal {
 
   void StartofSimulation();
   void StopofSimulation();
-  void SaveXLSfield();
+  /// The result workbook written, empty when refused.
+  std::filesystem::path SaveXLSfield();
   void EraseTmpData();
   void WriteBoundaryCondition();
   void ReadFieldFromArchiv();
@@ -31,6 +36,14 @@ class TDMglobal {
   bool ArchivReadYes() const { return fArchivReadYes; }
 
   std::string ArchivField;  ///< result workbook of an archived field to read
+  /// Off-line studies let the cast length follow the simulated time; a real casting, the clock.
+  bool Offline = false;
+  /// Solver threads per step (1 or 2).
+  int SolverThreads = 2;
+  /// Called at the end of every auxiliary pass (channels, progress); set before the start.
+  std::function<void(TKontiModel&, const TKontiSnapshot&)> AfterPass;
+  /// Hooks around a run (the channels open and close their log here).
+  std::function<void()> BeforeStart, AfterStop;
 
   /// The three schedules: 0 "ScheduleMain", 1 "ScheduleInput", 2 "ScheduleOutput".
   const TScheduler& EventList() const { return *event_list_; }
@@ -43,7 +56,8 @@ class TDMglobal {
 
   std::atomic<bool> fStartYes{false};
   bool fArchivReadYes = false;
-  std::unique_ptr<TTemperatureFile> TemperatureFile;  ///< field of an archive read
+  std::unique_ptr<TTemperatureFile> TemperatureFile;  ///< the live store an archive replaced
+  std::unique_ptr<TModelHost> host_;
   std::unique_ptr<TScheduler> event_list_;
 };
 

@@ -1,0 +1,115 @@
+#include "app/offline_study.h"
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include <fmt/format.h>
+
+#include "app/dm_global.h"
+#include "app/init_data.h"
+#include "app/report_message.h"
+#include "app/setting.h"
+#include "caster/heat.h"
+#include "cooling/boundary_condition.h"
+#include "results/field_files.h"
+#include "results/temperature_file.h"
+#include "solver/konti_model.h"
+
+namespace tavora {
+
+namespace {
+
+std::string Clock(double seconds) {
+  const long s = static_cast<long>(seconds);
+  return fmt::format("{:d}:{:02d}:{:02d}", s / 3600, s / 60 % 60, s % 60);
+}
+
+}  // namespace
+
+int RunOfflineStudy(const TStudyOptions& options, std::ostream& out, std::ostream& err) {
+  if (!InitData || !DMglobal || !InitData->VoHeat) {
+    err << "tavora: the model could not be started (see the log)\n";
+    return 2;
+  }
+  THeat& heat = *InitData->VoHeat;
+  if (options.speed) {
+    if (*options.speed <= 0 || *options.speed > 10) {
+      err << "tavora: --speed must lie in (0, 10] m/min\n";
+      return 2;
+    }
+    heat.CastSpeed = *options.speed;
+  }
+  if (options.tcast) {
+    if (*options.tcast < 1000 || *options.tcast > 1700) {
+      err << "tavora: --tcast must lie in [1000, 1700] °C\n";
+      return 2;
+    }
+    heat.TCast = *options.tcast;
+  }
+
+  const double target = options.time;
+  DMglobal->Offline = !options.realtime;
+  DMglobal->AfterPass = [target](TKontiModel& model, const TKontiSnapshot& snapshot) {
+    (void)model;
+    if (snapshot.ComputeTime >= target) StopFlag = true;
+  };
+  const auto started = std::chrono::steady_clock::now();
+  DMglobal->StartofSimulation();
+  TKontiModel* model = InitData->VKontiModel.get();
+  if (!model || !DMglobal->StartYes()) {
+    err << "tavora: the simulation could not be started (see the log)\n";
+    return 1;
+  }
+
+  while (model->Running()) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    if (!options.progress) continue;
+    const auto snap = model->Snapshot();
+    if (!snap) continue;
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    const auto field = InitData->VoTemperature->Snapshot();
+    out << fmt::format("\r  simulated {:>9}  cast {:8.2f} m  metallurgical length {:7.2f} m  {:6.1f}x real time ",
+                       Clock(snap->ComputeTime), snap->CastLength / 1000.0,
+                       field->MetallurgicalLengthMax / 1000.0, wall > 0 ? snap->ComputeTime / wall : 0.0)
+        << std::flush;
+  }
+  if (options.progress) out << "\n";
+  DMglobal->StopofSimulation();
+  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+
+  const auto last = model->Snapshot();
+  const auto field = InitData->VoTemperature->Snapshot();
+  std::filesystem::path result;
+  try {
+    result = SaveXLSX(*InitData->VoTemperature);
+  } catch (const std::exception& e) {
+    err << "tavora: result workbook not written: " << e.what() << "\n";
+    return 1;
+  }
+  try {
+    InitData->VoBoundaryCondition->WriteBondaryCondition();
+  } catch (const std::exception& e) {
+    err << "tavora: boundary files not written: " << e.what() << "\n";
+    return 1;
+  }
+
+  const double simulated = last ? last->ComputeTime : 0.0;
+  out << fmt::format("Simulated {} of casting in {:.1f} s ({:.0f}x real time)\n", Clock(simulated), wall,
+                     wall > 0 ? simulated / wall : 0.0);
+  out << fmt::format("  casting speed                  {:10.2f} m/min\n", heat.CastSpeed);
+  out << fmt::format("  casting temperature            {:10.1f} °C\n", heat.TCast);
+  out << fmt::format("  liquid-pool length             {:10.0f} mm\n", field->LiquidPoolLengthMax);
+  out << fmt::format("  metallurgical length           {:10.0f} mm\n", field->MetallurgicalLengthMax);
+  out << fmt::format("  shell at mould exit (SR / LR)  {:10.1f} / {:.1f} mm\n", field->SegmentShell_SR[1],
+                     field->SegmentShell_LR[1]);
+  out << fmt::format("  surface at unbending point     {:10.1f} °C\n", field->SurfaceTemperatureUnBending);
+  out << fmt::format("  surface at end of cage         {:10.1f} °C\n", field->SurfaceTemperatureEndCage);
+  out << "Files written:\n  " << result.string() << "\n";
+  const std::string strand = InitData->StrGlobalStrand();
+  for (const char* name : {"High", "HighQ", "Low", "LowQ", "Side", "SideQ"})
+    out << "  " << LogDirectory << name << strand << ".DAT\n";
+  return 0;
+}
+
+}  // namespace tavora

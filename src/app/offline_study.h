@@ -1,0 +1,24 @@
+// The off-line study of the command line: a simulation of S seconds of casting computed as fast
+// as the machine allows, its result workbook and boundary files, and a summary.
+#pragma once
+
+#include <optional>
+#include <ostream>
+#include <string>
+
+namespace tavora {
+
+struct TStudyOptions {
+  double time = 3600;                ///< simulated seconds of casting
+  std::string caster;                ///< caster workbook; empty: the settings' one or the built-in plant
+  std::optional<double> speed;       ///< casting speed, m/min
+  std::optional<double> tcast;       ///< casting temperature, °C
+  bool realtime = false;             ///< cast length follows the clock instead of the simulated time
+  bool progress = true;              ///< progress line (on a terminal)
+};
+
+/// Runs the study on the started-up model (TApplication) and prints the summary; returns the
+/// exit status (0 on success).
+int RunOfflineStudy(const TStudyOptions& options, std::ostream& out, std::ostream& err);
+
+}  // namespace tavora
