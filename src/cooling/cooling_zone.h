@@ -17,9 +17,11 @@ struct TCoolingProcess;
 /// history is kept.
 using TChannelHistory = std::function<std::vector<double>(int channel, int iz1, int iz2)>;
 
-/// Channels the Tavora law averages: casting speed (m/min) and superheat (K).
+/// Channels the Tavora law averages: casting speed (m/min) and superheat (K). The superheat is
+/// channel 508 ("Tsuper"); its neighbour 509 holds the liquidus, whose average in place of the
+/// superheat would drive every zone to its maximum flow.
 inline constexpr int kChannelCastSpeed = 23;
-inline constexpr int kChannelSuperheat = 509;
+inline constexpr int kChannelSuperheat = 508;
 
 /// Ring slots of a zone window [iz1, iz2) for the current slice counter c of a history of nz
 /// slots: c − iz1 down to c − iz2 + 1, a slot below 0 wrapped by adding nz − 1; slots that
