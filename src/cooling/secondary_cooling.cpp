@@ -14,6 +14,7 @@
 #include "material/steel.h"
 #include "platform/workbook.h"
 #include "results/temperature_file.h"
+#include "solver/konti_model.h"
 #include "solver/slab.h"
 
 namespace tavora {
@@ -450,6 +451,12 @@ TCoolingProcess TSecondaryCooling::Process(bool with_superheat) const {
     p.Height = slab->Height;
   }
   if (ToSteel* steel = FOwner->VoSteel.get()) p.Density900 = steel->GetVlHustota(900);
+  if (const TKontiModel* solver = FOwner->VKontiModel.get()) {
+    p.DBYes = solver->DBYes;
+    p.DBLength = solver->DBLength;
+    p.TailYes = solver->TailYes;
+    p.TailLength = solver->TailLength;
+  }
   if (const TTemperatureFile* f = FOwner->VoTemperature.get()) {
     const int zones = std::min(NCircle(), kFieldZones);
     for (int j = 0; j < zones; ++j) {
