@@ -477,6 +477,18 @@ TEST_F(ResultWorkbookTest, ZoneStartAndEnd) {
 
 // A writer on another thread sees one published state whole while passes publish new ones.
 TEST_F(ResultWorkbookTest, WriterTakesOnePublishedStateWhole) {
+  TFieldInputs in;
+  in.Width = 40, in.Height = 40, in.CasterLength = 100;
+  // Each pass publishes a uniform field, so one state read whole has one value everywhere.
+  auto pass = [&](int n) {
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 5; ++j)
+        for (int k = 0; k < 11; ++k) store->Temperature3D(i, j, k) = 1000 + n;
+    store->Analyza(in);
+    store->MoveBLOB();
+    store->Publish();
+  };
+  pass(0);
   std::atomic<bool> done{false};
   std::atomic<int> workbooks{0}, mixed{0};
   std::thread writer([&] {
@@ -492,16 +504,7 @@ TEST_F(ResultWorkbookTest, WriterTakesOnePublishedStateWhole) {
       ++workbooks;
     }
   });
-  TFieldInputs in;
-  in.Width = 40, in.Height = 40, in.CasterLength = 100;
-  for (int pass = 1; pass <= 40; ++pass) {
-    for (int i = 0; i < 3; ++i)
-      for (int j = 0; j < 5; ++j)
-        for (int k = 0; k < 11; ++k) store->Temperature3D(i, j, k) = 1000 + pass;
-    store->Analyza(in);
-    store->MoveBLOB();
-    store->Publish();
-  }
+  for (int n = 1; n <= 40; ++n) pass(n);
   done = true;
   writer.join();
   EXPECT_GT(workbooks.load(), 0);
