@@ -3,9 +3,13 @@
 
 #include <iostream>
 
+#include <csignal>
+#include <pthread.h>
 #include <unistd.h>
 
 #include "app/application.h"
+#include "app/dm_global.h"
+#include "server/http_daemon_xls.h"
 #include "app/init_data.h"
 #include "app/offline_study.h"
 #include "app/setting.h"
@@ -14,6 +18,35 @@
 namespace {
 
 std::vector<std::string> Arguments(int argc, char** argv) { return {argv + 1, argv + argc}; }
+
+// Runs the model until SIGINT or SIGTERM, then shuts it down in order.
+int Serve(const std::vector<std::string>& args, bool start, int data_port) {
+  using namespace tavora;
+  // Blocked before any thread exists, so every thread inherits the mask and the signals wait
+  // for sigwait below instead of killing the process mid-write.
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGINT);
+  sigaddset(&signals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+
+  TApplication application(args);
+  if (data_port > 0 && !DMglobal->StartDataServer(data_port)) {
+    std::cerr << "tavora: the data server cannot listen on port " << data_port << "\n";
+    return 1;
+  }
+  if (InitData->VTCPHttpDaemonXLS)
+    std::cout << "data server on port " << InitData->VTCPHttpDaemonXLS->Port() << std::endl;
+  if (start) {
+    DMglobal->StartofSimulation();
+    std::cout << (DMglobal->StartYes() ? "simulation started" : "simulation not started (see the log)")
+              << std::endl;
+  }
+  int received = 0;
+  sigwait(&signals, &received);
+  std::cout << "stopping" << std::endl;
+  return 0;
+}
 
 }  // namespace
 
@@ -33,6 +66,12 @@ int main(int argc, char** argv) {
   auto* tcast_option = run->add_option("--tcast", tcast, "casting temperature, °C");
   run->add_flag("--realtime", study.realtime, "cast length follows the clock, not the simulated time");
 
+  bool serve_start = false;
+  int data_port = 0;
+  auto* serve = app.add_subcommand("serve", "the application: model, HTTP data server, until SIGINT or SIGTERM");
+  serve->add_flag("--start", serve_start, "start a simulation (live mode)");
+  serve->add_option("--data-port", data_port, "port of the HTTP data server")->check(CLI::Range(1, 65535));
+
   auto* steel_export = app.add_subcommand("steel-export",
                                           "write the model steel's workbook, XML and MAT file");
 
@@ -45,6 +84,7 @@ int main(int argc, char** argv) {
     TApplication application(Arguments(argc, argv), study.caster);
     return RunOfflineStudy(study, std::cout, std::cerr);
   }
+  if (serve->parsed()) return Serve(Arguments(argc, argv), serve_start, data_port);
   if (steel_export->parsed()) {
     TApplication application(Arguments(argc, argv));
     return SteelExport(*InitData, Setting->DirOutput, std::cout);

@@ -12,7 +12,10 @@
 #include "cooling/rollers.h"
 #include "cooling/secondary_cooling.h"
 #include "caster/caster.h"
+#include "caster/input_data.h"
 #include "results/field_files.h"
+#include "server/http_daemon_xls.h"
+#include "platform/workbook.h"
 #include "results/temperature_file.h"
 #include "solver/evalue.h"
 #include "solver/slab.h"
@@ -47,6 +50,9 @@ TDMglobal::TDMglobal() {
     if (LogDirectory.empty()) TInitData::GetDirectory();
     InitData->CreateObjets();
     if (Setting) InitData->FileNameCaster = Setting->XLSConfigCaster;
+    InputData = std::make_unique<TInputData>(InitData.get());
+    InputData->SetFileName(InitData->FileNameCaster);
+    InputData->ReadData();
   } catch (const std::exception&) {
     ReportMessage(kKindError, 420, Translate("Exception of init class and read configuration"));
   }
@@ -55,12 +61,15 @@ TDMglobal::TDMglobal() {
   event_list_->Add("ScheduleInput", "*/10 * * * * * *", [this] { ScheduleInputEvent(); });
   event_list_->Add("ScheduleOutput", "*/10 * * * * * *", [this] { ScheduleOutputEvent(); });
   event_list_->Start(kScheduleMain);
+  // The caster workbook may name a data server port; the server then starts with the model.
+  if (InitData && InitData->TCPportServer > 0) StartDataServer(InitData->TCPportServer);
 }
 
 TDMglobal::~TDMglobal() {
   if (fStartYes) StopofSimulation();
   event_list_->Stop(kScheduleMain);
   InitData.reset();
+  InputData.reset();
   TemperatureFile.reset();
   host_.reset();
   if (Setting) {
@@ -193,6 +202,40 @@ void TDMglobal::ReadFieldFromArchiv() {
   } catch (const std::exception&) {
     ReportMessage(kKindError, 56, Translate("Exception read of file."));
   }
+}
+
+bool TDMglobal::StartDataServer(int port) {
+  if (!InitData || port <= 0) return false;
+  InitData->VTCPHttpDaemonXLS.reset();
+  THttpDataSources sources;
+  // Both writers read plant objects that the auxiliary pass changes: they hold the model lock
+  // while they build (the field itself comes from the store's published snapshot).
+  sources.CasterWorkbook = [] {
+    Workbook book;
+    {
+      std::lock_guard lock(InitData->ModelLock);
+      book = TInputData(InitData.get()).BuildWorkbook();
+    }
+    return book.SaveToBytes();
+  };
+  sources.ResultWorkbook = [] {
+    Workbook book;
+    {
+      std::lock_guard lock(InitData->ModelLock);
+      book = BuildResultWorkbook(*InitData->VoTemperature);
+    }
+    return book.SaveToBytes();
+  };
+  sources.StepCounter = [] { return static_cast<long long>(InitData->GlobalCounterModel.load()); };
+  THttpServerOptions options;
+  options.Port = port;
+  if (Setting) options.BindAddress = Setting->DataServerAddress;
+  auto server = std::make_unique<TTCPHttpDaemonXLS>(std::move(sources), options);
+  server->FOwner = InitData.get();
+  if (!server->Start()) return false;
+  InitData->TCPportServer = server->Port();
+  InitData->VTCPHttpDaemonXLS = std::move(server);
+  return true;
 }
 
 }  // namespace tavora

@@ -31,6 +31,9 @@ class TDMglobal {
   void EraseTmpData();
   void WriteBoundaryCondition();
   void ReadFieldFromArchiv();
+  /// Starts the HTTP data server on `port` (replacing a running one); false, with a report, when
+  /// it cannot listen. The address is the settings' DataServerAddress.
+  bool StartDataServer(int port);
 
   bool StartYes() const { return fStartYes.load(); }
   bool ArchivReadYes() const { return fArchivReadYes; }

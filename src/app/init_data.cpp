@@ -8,6 +8,7 @@
 #include "app/report_message.h"
 #include "app/setting.h"
 #include "cooling/boundary_condition.h"
+#include "server/http_daemon_xls.h"
 #include "solver/evalue.h"
 #include "solver/konti_model.h"
 #include "caster/caster.h"
@@ -162,7 +163,8 @@ void TInitData::CreateObjets() {
 
 void TInitData::DoneObjets() {
   try {
-    // A running solver reads every object below: its threads end first.
+    // The data server's writers and a running solver read every object below: both end first.
+    VTCPHttpDaemonXLS.reset();
     VKontiModel.reset();
     // Freed in the reverse order of creation.
     VoTemperature.reset();

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <string>
 
 namespace tavora {
@@ -20,6 +21,7 @@ class TSecondaryCooling;
 class THeat;
 class TTemperatureFile;
 class TEvalue;
+class TTCPHttpDaemonXLS;
 class TBoundaryCondition;
 class TKontiModel;
 class TVirtualValues;
@@ -64,9 +66,14 @@ class TInitData {
   int GlobalStrand = 1;
   int GlobalThickness = 200;  ///< mm
   int GlobalWidth = 0;        ///< mm
+  /// Held by the auxiliary pass while it changes the plant objects and by the data server's
+  /// writers while they read them, so that a workbook never mixes two states.
+  std::mutex ModelLock;
   std::atomic<int> GlobalCounterModel{0};  ///< solver steps, back to 0 above 1 000 000 (read by servers)
 
   // Owned model objects (created by CreateObjets, freed by DoneObjets).
+  /// The HTTP data server; nullptr unless a port is set (see TDMglobal::StartDataServer).
+  std::unique_ptr<TTCPHttpDaemonXLS> VTCPHttpDaemonXLS;
   // --- model objects: each subsystem adds its own member here ---
   std::unique_ptr<TSlab> VoSlab;                  ///< strand cross-section and mesh
   std::unique_ptr<TCaster> VoCaster;              ///< caster geometry, with its segment list

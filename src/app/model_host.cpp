@@ -45,6 +45,7 @@ void TModelHost::StoreField(const TKontiSnapshot& out) {
 }
 
 void TModelHost::AuxiliaryPass(TKontiModel& model, const TKontiSnapshot& out, bool save_state) {
+  std::lock_guard lock(owner_.ModelLock);
   THeat& heat = *owner_.VoHeat;
   ToSteel& steel = *owner_.VoSteel;
   TTemperatureFile& store = *owner_.VoTemperature;

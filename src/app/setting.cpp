@@ -167,6 +167,8 @@ void ToSetting::ReadCFG() {
         else if (key == "TimeOutput") TimeOutput = number(10);
       } else if (group == "Language" && key == "Language") {
         iLang = cfg.IntOr(2, row, 0);
+      } else if (group == "Server" && key == "DataBindAddress") {
+        if (!text.empty()) DataServerAddress = text;
       } else if (group == "Limit") {
         if (key == "Tmin") TemperatureMin = number(600);
         else if (key == "Tmax") TemperatureMax = number(1600);
@@ -227,6 +229,7 @@ void ToSetting::WriteCFG() {
   number(14, "Limit", "Tmin", TemperatureMin);
   number(15, "Limit", "Tmax", TemperatureMax);
   number(16, "Limit", "HTCmax", HTCmax);
+  text(17, "Server", "DataBindAddress", DataServerAddress);
 
   if (book.SheetCount() < 2) WriteHeader(book.AddSheet("TRANSLATE"), {"ENGLISH", "CZECH"});
   Sheet& tr = book.At(1);

@@ -53,6 +53,8 @@ class ToSetting {
   double TemperatureMin = 600;   ///< °C
   double TemperatureMax = 1600;  ///< °C
   double HTCmax = 5000;          ///< W/(m²·K)
+  /// Address the HTTP data server listens on (all interfaces unless set).
+  std::string DataServerAddress = "0.0.0.0";
   int CalcultionMode = 0;        ///< 0 stationary, 1 transient, 2 transient from file
   std::string CalculationTransientFile;
 
