@@ -2,6 +2,8 @@
 // pyrometer. The many-row tables are in builtin_plant_tables.cpp.
 #include "caster/builtin_plant.h"
 
+// Records laid out as tables.
+// clang-format off
 namespace tavora::builtin_plant {
 
 const MouldRecord& Mould() {
@@ -86,3 +88,4 @@ std::span<const PyrometerRecord> Pyrometers() {
 }
 
 }  // namespace tavora::builtin_plant
+// clang-format on

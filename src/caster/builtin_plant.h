@@ -15,12 +15,12 @@ namespace tavora::builtin_plant {
 // --- the machine ---------------------------------------------------------------------------
 
 inline constexpr const char* kName = "Varnholm";
-inline constexpr double kMoldHeight = 900;          ///< mm
-inline constexpr double kRadius = 8000;             ///< mm
-inline constexpr double kAngle = 65.3091;           ///< degrees
-inline constexpr double kBottomCurvePart = 3193.11; ///< mm
-inline constexpr double kStraightPart = 5600;       ///< mm
-inline constexpr double kBurning = 2755;            ///< mm
+inline constexpr double kMoldHeight = 900;           ///< mm
+inline constexpr double kRadius = 8000;              ///< mm
+inline constexpr double kAngle = 65.3091;            ///< degrees
+inline constexpr double kBottomCurvePart = 3193.11;  ///< mm
+inline constexpr double kStraightPart = 5600;        ///< mm
+inline constexpr double kBurning = 2755;             ///< mm
 inline constexpr int kNuStrand = 1;
 inline constexpr int kStrand = 1;
 inline constexpr int kSegmentCount = 14;
@@ -28,7 +28,7 @@ inline constexpr int kLoopCount = 17;
 inline constexpr int kNozzleTypeCount = 45;
 inline constexpr int kLabelledNozzleTypes = 44;
 inline constexpr int kRowsSR = 78, kRowsLR = 78, kRowsSide = 3;  ///< nozzle and roller rows
-inline constexpr double kStrandWidth = 1500;        ///< mm
+inline constexpr double kStrandWidth = 1500;                     ///< mm
 
 /// One segment: extent along the strand, opening at entry and exit, soft reduction.
 struct SegmentRecord {
@@ -41,38 +41,38 @@ struct SegmentRecord {
 
 /// One roller row of a face.
 struct RollerRecord {
-  double z;            ///< mm from the mould top
-  double diameter;     ///< mm
-  double length;       ///< barrel length, mm
-  int type;            ///< 1 foot roll, 2 segment roll, 3 narrow-face foot roll
-  double htc;          ///< heat-transfer coefficient roller -> ambient
-  double t_roller;     ///< roller surface temperature, °C
-  double t_ambient;    ///< °C
-  int segment;         ///< machine segment number (slot - 1); set on small-radius rows only
+  double z;          ///< mm from the mould top
+  double diameter;   ///< mm
+  double length;     ///< barrel length, mm
+  int type;          ///< 1 foot roll, 2 segment roll, 3 narrow-face foot roll
+  double htc;        ///< heat-transfer coefficient roller -> ambient
+  double t_roller;   ///< roller surface temperature, °C
+  double t_ambient;  ///< °C
+  int segment;       ///< machine segment number (slot - 1); set on small-radius rows only
 };
 
 /// One row of spray nozzles of a face.
 struct NozzleRowRecord {
-  double z;            ///< mm from the mould top
-  int type;            ///< nozzle type, from 1
-  double excentric;    ///< mm
-  int nozzles;         ///< nozzles in the row
-  int loop;            ///< cooling loop, from 1
-  double pitch;        ///< nozzle spacing across the row, mm
-  double distance;     ///< spray distance, mm
-  int experiment;      ///< measured characteristic (0: none)
-  int segment;         ///< machine segment number (slot - 1); set on small-radius rows only
-  double angle;        ///< spray angle, degrees; set on small-radius rows only
+  double z;          ///< mm from the mould top
+  int type;          ///< nozzle type, from 1
+  double excentric;  ///< mm
+  int nozzles;       ///< nozzles in the row
+  int loop;          ///< cooling loop, from 1
+  double pitch;      ///< nozzle spacing across the row, mm
+  double distance;   ///< spray distance, mm
+  int experiment;    ///< measured characteristic (0: none)
+  int segment;       ///< machine segment number (slot - 1); set on small-radius rows only
+  double angle;      ///< spray angle, degrees; set on small-radius rows only
 };
 
 /// One characteristic curve of a nozzle type (one air pressure).
 struct NozzleCurve {
-  double air_pressure;     ///< bar; curves 1 to 3 exist when > 0
-  double water_exponent;   ///< Koef_PF: flow = Koef_PFB · p^Koef_PF
-  double water_factor;     ///< Koef_PFB, l/min at 1 bar
-  double air_exponent;     ///< Koef_AIR: air flow = Koef_AIRB · e^(Koef_AIR · p)
-  double air_factor;       ///< Koef_AIRB, Nm³/h
-  int experiment;          ///< measured characteristic (0: none)
+  double air_pressure;    ///< bar; curves 1 to 3 exist when > 0
+  double water_exponent;  ///< Koef_PF: flow = Koef_PFB · p^Koef_PF
+  double water_factor;    ///< Koef_PFB, l/min at 1 bar
+  double air_exponent;    ///< Koef_AIR: air flow = Koef_AIRB · e^(Koef_AIR · p)
+  double air_factor;      ///< Koef_AIRB, Nm³/h
+  int experiment;         ///< measured characteristic (0: none)
 };
 
 /// One nozzle type.
@@ -90,15 +90,15 @@ struct NozzleTypeRecord {
 
 /// One secondary-cooling loop as configured.
 struct LoopRecord {
-  double t_water;         ///< °C
-  double flow;            ///< l/min at the rated speed
-  int nozzles;            ///< nozzles fed by the loop (all faces)
-  double pressure;        ///< bar
-  double air_pressure;    ///< bar
-  double correction;      ///< multiplier of the loop's spray coefficient
-  double speed;           ///< rated casting speed, m/min
+  double t_water;             ///< °C
+  double flow;                ///< l/min at the rated speed
+  int nozzles;                ///< nozzles fed by the loop (all faces)
+  double pressure;            ///< bar
+  double air_pressure;        ///< bar
+  double correction;          ///< multiplier of the loop's spray coefficient
+  double speed;               ///< rated casting speed, m/min
   double min_flow, max_flow;  ///< l/min
-  double t_ambient;       ///< °C
+  double t_ambient;           ///< °C
 };
 
 /// The process values of a loop while the built-in heat is cast (1 m/min).
@@ -109,11 +109,11 @@ struct LoopProcessRecord {
 
 /// The cooling curve of a loop.
 struct CurveRecord {
-  int curve;                          ///< curve number
-  double intensity;                   ///< stored
-  double min_flow, max_flow;          ///< clamp of every set point, l/min
-  std::array<double, 11> speed;       ///< m/min
-  std::array<double, 11> flow;        ///< l/min
+  int curve;                     ///< curve number
+  double intensity;              ///< stored
+  double min_flow, max_flow;     ///< clamp of every set point, l/min
+  std::array<double, 11> speed;  ///< m/min
+  std::array<double, 11> flow;   ///< l/min
 };
 
 std::span<const SegmentRecord> Segments();
@@ -134,25 +134,25 @@ std::span<const CurveRecord> Curves();
 
 /// The mould as built: plate mould, water per face, oscillation, powder.
 struct MouldRecord {
-  int mold_type;              ///< 0 plate
-  double thickness;           ///< mm
-  double width;               ///< mould width at the top, mm
-  double amplitude;           ///< mm
-  double frequency;           ///< cycles/min
-  int powder;                 ///< mould powder identifier
-  double tw_in_sr, tw_out_sr, flow_sr;        ///< °C, °C, l/min
-  double tw_in_lr, tw_out_lr, flow_lr;        ///< °C, °C, l/min
-  double tw_in_left, tw_out_left, flow_left;  ///< °C, °C, l/min
+  int mold_type;                                 ///< 0 plate
+  double thickness;                              ///< mm
+  double width;                                  ///< mould width at the top, mm
+  double amplitude;                              ///< mm
+  double frequency;                              ///< cycles/min
+  int powder;                                    ///< mould powder identifier
+  double tw_in_sr, tw_out_sr, flow_sr;           ///< °C, °C, l/min
+  double tw_in_lr, tw_out_lr, flow_lr;           ///< °C, °C, l/min
+  double tw_in_left, tw_out_left, flow_left;     ///< °C, °C, l/min
   double tw_in_right, tw_out_right, flow_right;  ///< °C, °C, l/min
 };
 
 /// The mould's operating values: level limits, oscillation strip, width, inlet water.
 struct MouldProcessRecord {
-  double level_min, level_max, level_def;  ///< mm below the mould top
-  double negative_strip;                   ///< %
-  double old_width, new_width;             ///< mm
-  double tw_input;                         ///< common inlet water temperature, °C
-  double pressure_input;                   ///< bar
+  double level_min, level_max, level_def;              ///< mm below the mould top
+  double negative_strip;                               ///< %
+  double old_width, new_width;                         ///< mm
+  double tw_input;                                     ///< common inlet water temperature, °C
+  double pressure_input;                               ///< bar
   double tw_in_sr, tw_in_lr, tw_in_left, tw_in_right;  ///< °C
 };
 

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <span>
 #include <stdexcept>
 #include <string_view>
-#include <span>
 #include <utility>
 
 #include "app/init_data.h"
@@ -62,11 +62,20 @@ constexpr Role kRoles[] = {
 };
 
 /// The sheets of the saved caster description, in order.
-constexpr std::string_view kSavedSheets[] = {
-    "CONFIG",          "TAV_SLAB",         "TAV_CASTER",     "TAV_STRAND",
-    "TAV_PYROMETERS",  "TAV_SEGMENT",      "TAV_ROLLER_LOC", "TAV_NOZZLE_LOC",
-    "TAV_NOZZLE",      "TAV_MOLD",         "TAV_MOLD_DISTRIBUTION",
-    "TAV_SEC_COOLING", "TAV_PRACT_COOL_LOOP", "TAV_POWDER"};
+constexpr std::string_view kSavedSheets[] = {"CONFIG",
+                                             "TAV_SLAB",
+                                             "TAV_CASTER",
+                                             "TAV_STRAND",
+                                             "TAV_PYROMETERS",
+                                             "TAV_SEGMENT",
+                                             "TAV_ROLLER_LOC",
+                                             "TAV_NOZZLE_LOC",
+                                             "TAV_NOZZLE",
+                                             "TAV_MOLD",
+                                             "TAV_MOLD_DISTRIBUTION",
+                                             "TAV_SEC_COOLING",
+                                             "TAV_PRACT_COOL_LOOP",
+                                             "TAV_POWDER"};
 
 /// The curve number the reader asks for; the copy is written under it so that it reads back.
 constexpr int kCurveRead = 1;
@@ -272,7 +281,8 @@ void TInputData::ReadInternal() {
   try {
     ReadInternalSteps();
   } catch (const std::exception& e) {
-    ReportMessage(kKindError, 512, std::string("Chyba pøi ètení dat z databáze") + " - " + e.what());
+    ReportMessage(kKindError, 512,
+                  std::string("Chyba pøi ètení dat z databáze") + " - " + e.what());
   }
 }
 

@@ -34,8 +34,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kExample = fs::path(TAVORA_TEST_DATA) / ".." / ".." / "examples" /
-                          "caster-varnholm.xlsx";
+const fs::path kExample =
+    fs::path(TAVORA_TEST_DATA) / ".." / ".." / "examples" / "caster-varnholm.xlsx";
 
 constexpr TSideType kFaces[] = {TSideType::SmallR, TSideType::LargeR, TSideType::Side};
 
@@ -102,11 +102,20 @@ TEST_F(CasterWorkbook, SavedCopyHasItsFourteenSheetsInOrderWithConfigAndSlabEmpt
   TInitData& c = BuiltinPlant();
   TInputData(&c).SaveXLSX();
   const Workbook book = Workbook::Open(dir / "Caster-Varnholm.XLSX");
-  const std::vector<std::string> expected = {
-      "CONFIG",          "TAV_SLAB",         "TAV_CASTER",     "TAV_STRAND",
-      "TAV_PYROMETERS",  "TAV_SEGMENT",      "TAV_ROLLER_LOC", "TAV_NOZZLE_LOC",
-      "TAV_NOZZLE",      "TAV_MOLD",         "TAV_MOLD_DISTRIBUTION",
-      "TAV_SEC_COOLING", "TAV_PRACT_COOL_LOOP", "TAV_POWDER"};
+  const std::vector<std::string> expected = {"CONFIG",
+                                             "TAV_SLAB",
+                                             "TAV_CASTER",
+                                             "TAV_STRAND",
+                                             "TAV_PYROMETERS",
+                                             "TAV_SEGMENT",
+                                             "TAV_ROLLER_LOC",
+                                             "TAV_NOZZLE_LOC",
+                                             "TAV_NOZZLE",
+                                             "TAV_MOLD",
+                                             "TAV_MOLD_DISTRIBUTION",
+                                             "TAV_SEC_COOLING",
+                                             "TAV_PRACT_COOL_LOOP",
+                                             "TAV_POWDER"};
   std::vector<std::string> names;
   for (int i = 0; i < book.SheetCount(); ++i) names.push_back(book.At(i).Name());
   EXPECT_EQ(names, expected);
@@ -128,7 +137,8 @@ TEST_F(CasterWorkbook, SheetNamesInAnyLetterCaseAreFound) {
   for (int i = 0; i < book.SheetCount(); ++i) {
     std::string name = book.At(i).Name();
     // "TAV_Caster", "tav_strand", "TAV_Pyrometers", …: alternate the case sheet by sheet.
-    for (std::size_t k = (i % 2 ? 0 : 5); k < name.size(); ++k) name[k] = static_cast<char>(std::tolower(name[k]));
+    for (std::size_t k = (i % 2 ? 0 : 5); k < name.size(); ++k)
+      name[k] = static_cast<char>(std::tolower(name[k]));
     book.At(i).SetName(name);
   }
   const std::string bytes = book.SaveToBytes();
