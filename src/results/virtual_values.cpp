@@ -293,8 +293,9 @@ void TVirtualValues::OpenFile() {
   }
   if (!log->fp) {
     log->journal_failed = true;
-    ReportWriteError(log->journal.string() + ": journal cannot be written, rows reach the disk "
-                                             "only with the workbook");
+    ReportWriteError(log->journal.string() +
+                     ": journal cannot be written, rows reach the disk "
+                     "only with the workbook");
   }
   log->last_rewrite = std::chrono::steady_clock::now();
   log_ = std::move(log);
@@ -497,19 +498,16 @@ std::vector<double> TVirtualValues::WindowSamples(int Nch, int iz1, int iz2) con
   return out;
 }
 
-void TVirtualValues::ActualTime() {
-  DateTime = SerialDateTime(std::chrono::system_clock::now());
-}
+void TVirtualValues::ActualTime() { DateTime = SerialDateTime(std::chrono::system_clock::now()); }
 
 void TVirtualValues::WriteCfgXLS() {
   const fs::path file = OutputFolder() / "VirValue.xlsx";
   try {
     Workbook wb;
     Sheet& s = wb.AddSheet(kLogSheet);
-    static constexpr const char* kTitles[] = {"ID",     "Name",    "Unit",     "Abbreviation",
-                                              "Group",  "Type",    "Minimum",  "Maximum",
-                                              "Ndec",   "Nwidth",  "Standard", "L_From",
-                                              "L_To",   "Save",    "Active"};
+    static constexpr const char* kTitles[] = {
+        "ID",   "Name",   "Unit",     "Abbreviation", "Group", "Type", "Minimum", "Maximum",
+        "Ndec", "Nwidth", "Standard", "L_From",       "L_To",  "Save", "Active"};
     s.SetCurrentFormat(CellFormat::F1);
     for (int c = 0; c < 15; ++c) s.SetText(c, 0, kTitles[c]);
     s.SetCurrentFormat(CellFormat::Default);
@@ -609,9 +607,9 @@ void TVirtualValues::FillValues() {
   set(34, mould ? mould->TwInput : 0);
   set(35, mould ? mould->PressureWaterInput : 0);
   if (mould) {
-    const double faces[12] = {mould->TwInputSR,   mould->TwOutputSR,   mould->FlowSR,
-                              mould->TwInputLR,   mould->TwOutputLR,   mould->FlowLR,
-                              mould->TwInputLEFT, mould->TwOutputLEFT, mould->FlowLEFT,
+    const double faces[12] = {mould->TwInputSR,    mould->TwOutputSR,    mould->FlowSR,
+                              mould->TwInputLR,    mould->TwOutputLR,    mould->FlowLR,
+                              mould->TwInputLEFT,  mould->TwOutputLEFT,  mould->FlowLEFT,
                               mould->TwInputRIGHT, mould->TwOutputRIGHT, mould->FlowRIGHT};
     for (int k = 0; k < 12; ++k) set(36 + k, faces[k]);
   } else {

@@ -49,25 +49,25 @@ struct TVirtualValueEntry {
 const TVirtualValueEntry& VirtualValueEntry(int index);
 
 /// Channel indices the rest of the model refers to.
-inline constexpr int kVvSpeed = 23;     ///< casting speed, m/min
+inline constexpr int kVvSpeed = 23;       ///< casting speed, m/min
 inline constexpr int kVvSuperheat = 508;  ///< superheat, K
 
 /// One channel.
 class TVirtualValue {
  public:
   TInitData* Owner = nullptr;
-  int ID = 0;                 ///< channel number of the catalogue
+  int ID = 0;  ///< channel number of the catalogue
   std::string Name;
-  std::string UUnit;          ///< unit text
-  std::string Abbreviation;   ///< short name, the log's column heading
+  std::string UUnit;         ///< unit text
+  std::string Abbreviation;  ///< short name, the log's column heading
   std::string Group;
-  int Typ = 0;                ///< 1 date-time (serial day number), 2 and 3 numeric
+  int Typ = 0;                      ///< 1 date-time (serial day number), 2 and 3 numeric
   double Minimum = 0, Maximum = 0;  ///< display range
-  int Ndec = 0, Nwidth = 0;   ///< decimals and field width for display
+  int Ndec = 0, Nwidth = 0;         ///< decimals and field width for display
   double Standard = 0, L_From = 0, L_To = 0;
-  int Save = 1;               ///< > 0: may be logged
-  int Active = 0;             ///< > 0: logged (with Save)
-  double Value = 0;           ///< current value
+  int Save = 1;                                                   ///< > 0: may be logged
+  int Active = 0;                                                 ///< > 0: logged (with Save)
+  double Value = 0;                                               ///< current value
   double MaxValue = 0, MinValue = 0, Average = 0, Deviation = 0;  ///< statistics slots (kept 0)
   std::vector<double> History;  ///< one value per strand slice, nz + 1 entries
 

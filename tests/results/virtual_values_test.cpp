@@ -78,10 +78,9 @@ TEST(VirtualValueCatalogue, CountsGroupsAndLoggedSet) {
     if (s && a) logged.insert(i);
   }
   const std::map<std::string, int> expected = {
-      {"All", 10},       {"Technology", 18}, {"Mold", 37},        {"Mould", 2},
-      {"Steel", 21},     {"Secondary", 160}, {"Roller", 63},      {"Driver", 79},
-      {"Pyrometer", 35}, {"BPS", 100},       {"Solidify", 6},     {"Temperature", 220},
-      {"Shell", 120}};
+      {"All", 10},        {"Technology", 18},   {"Mold", 37},   {"Mould", 2},      {"Steel", 21},
+      {"Secondary", 160}, {"Roller", 63},       {"Driver", 79}, {"Pyrometer", 35}, {"BPS", 100},
+      {"Solidify", 6},    {"Temperature", 220}, {"Shell", 120}};
   EXPECT_EQ(groups, expected);
   EXPECT_EQ(split[0], 98);
   EXPECT_EQ(split[1], 456);
@@ -178,7 +177,7 @@ TEST(VirtualValues, SetValuesAndListOperations) {
   vv.Delete(2);
   EXPECT_EQ(vv.GetChannel(2).Name, "CompTime");
   EXPECT_EQ(vv.GetChannel(249).ID, 250);  // ReNumber drops the catalogue's exceptions
-  vv.SetValues();  // the catalogue restores them
+  vv.SetValues();                         // the catalogue restores them
   EXPECT_EQ(vv.GetChannel(247).ID, 242);
   vv.Clear();
   EXPECT_EQ(vv.NMaxChannels(), 0);
@@ -192,9 +191,9 @@ TEST(VirtualValues, ChannelListWorkbook) {
   c.CreateObjets();  // writes the list at creation
   const Workbook wb = Workbook::Open(dir / "VirValue.xlsx");
   const Sheet& s = wb.At(0);
-  const char* titles[] = {"ID",   "Name",   "Unit",     "Abbreviation", "Group",
-                          "Type", "Minimum", "Maximum", "Ndec",         "Nwidth",
-                          "Standard", "L_From", "L_To", "Save",         "Active"};
+  const char* titles[] = {"ID",       "Name",    "Unit",    "Abbreviation", "Group",
+                          "Type",     "Minimum", "Maximum", "Ndec",         "Nwidth",
+                          "Standard", "L_From",  "L_To",    "Save",         "Active"};
   for (int col = 0; col < 15; ++col) EXPECT_EQ(s.AsText(col, 0), titles[col]);
   EXPECT_EQ(s.Find(0, 0)->format, CellFormat::F1);
   EXPECT_EQ(s.LastRow(), 871);
@@ -243,12 +242,12 @@ TEST(VirtualValues, ActualValueReadsTheModel) {
     int channel;
     double value;
   } cases[] = {
-      {3, 1234}, {8, 4711}, {9, 3},    {10, 3},  {21, 77},  {23, 0.85}, {24, 1545},
-      {41, 2222}, {50, 0.17}, {58, 0.02}, {73, 100}, {79, 106},
-      {80, 0},   // zone 8 lies beyond the caster's 7 loops
-      {92, 0},   {163, 55}, {166, 0},  {402, 18000}, {594, 42}, {850, 9e6}, {275, 950},
-      {432, 200}, {438, 206}, {439, 0}, {452, 300}, {459, 0}, {471, 0},
-      {851, 0.5}, {859, 8.5},  // per kilogram up to the zone count of the secondary cooling
+      {3, 1234},  {8, 4711},  {9, 3},     {10, 3},      {21, 77},  {23, 0.85}, {24, 1545},
+      {41, 2222}, {50, 0.17}, {58, 0.02}, {73, 100},    {79, 106}, {80, 0},  // zone 8 lies beyond
+                                                                             // the caster's 7 loops
+      {92, 0},    {163, 55},  {166, 0},   {402, 18000}, {594, 42}, {850, 9e6}, {275, 950},
+      {432, 200}, {438, 206}, {439, 0},   {452, 300},   {459, 0},  {471, 0},   {851, 0.5},
+      {859, 8.5},  // per kilogram up to the zone count of the secondary cooling
       {860, 0},
   };
   for (const auto& k : cases) {
