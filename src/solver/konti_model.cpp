@@ -829,7 +829,8 @@ void TKontiModel::Output() {
 
 void TKontiModel::Execute() {
   running_.store(true);
-  StopFlag.store(false);
+  // The run control lowers StopFlag before the thread starts; lowering it here as well would
+  // lose a stop raised between the start and the first step, and the stop would never end.
   konec.store(false);
   ReportMessage(kKindMessage, 111, "Start compute Tavora XXX");
   Rozdil = 0;

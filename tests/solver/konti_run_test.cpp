@@ -82,6 +82,7 @@ struct SmallRun {
   }
   void Run() {
     ASSERT_TRUE(m.StartVypoctu());
+    StopFlag = false;
     m.Execute();
     m.WaitFor();
   }
@@ -217,12 +218,24 @@ TEST(KontiRun, ThreadBodyOnItsOwnThreadStopsAndJoins) {
   SmallRun r;
   r.host.stop_at_output = 0;
   ASSERT_TRUE(r.m.StartVypoctu());
+  StopFlag = false;
   r.m.Resume();
   while (r.m.PassesDone() < 3) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   StopFlag = true;
   r.m.WaitFor();
   EXPECT_FALSE(r.m.Running());
   EXPECT_EQ(r.m.PassesDone(), static_cast<int>(r.host.outputs.size()));
+}
+
+TEST(KontiRun, StopRaisedBeforeTheThreadRunsIsNotLost) {
+  SmallRun r;
+  r.host.stop_at_output = 0;
+  ASSERT_TRUE(r.m.StartVypoctu());
+  StopFlag = true;  // the user pressed "Stop" right after "Start"
+  r.m.Resume();
+  r.m.WaitFor();
+  EXPECT_EQ(r.host.steps, 1);
+  EXPECT_EQ(r.host.outputs.size(), 1u);  // the one final output
 }
 
 TEST(KontiStart, RefusesAMeshWithoutTwoNodesAcross) {
