@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -18,6 +19,7 @@
 #include "caster/heat.h"
 #include "caster/nozzle_layout.h"
 #include "caster/segments.h"
+#include "cooling/boundary_condition.h"
 #include "cooling/cooling_zone.h"
 #include "cooling/mould.h"
 #include "cooling/nozzle.h"
@@ -432,6 +434,26 @@ TEST_F(CasterWorkbook, BuiltinSprayWaterIsAboutOneLitrePerKilogramAtOneMetrePerM
   EXPECT_NEAR(litres_per_kg, 1.042, 0.001);
   EXPECT_GE(litres_per_kg, 0.5);
   EXPECT_LE(litres_per_kg, 1.5);
+}
+
+TEST_F(CasterWorkbook, BuiltinPlantGivesBoundaryMapsWithEveryRowOnTheMesh) {
+  TInitData& c = BuiltinPlant();
+  TBoundaryCondition bc;
+  bc.FOwner = &c;
+  bc.LoadOOstrik();
+  bc.Execute();
+  // Neither the plant's loading nor the assembly finds anything to warn about.
+  for (const auto& e : messages.Entries()) {
+    EXPECT_EQ(e.kind, "M") << e.code << " " << e.text;
+  }
+  EXPECT_FALSE(messages.Has(874));  // a nozzle row off the mesh
+  EXPECT_FALSE(messages.Has(875));  // a roller off the mesh
+  // Under the tenth spray row of each broad face the sprays cool the strand.
+  const TSlab& slab = *c.VoSlab;
+  const int iz = static_cast<int>(std::lround(
+      (c.VoNozzleLayout->GetNozzle(10, TSideType::SmallR).Z - c.VoHeat->Level) / slab.dz));
+  EXPECT_GT(bc.Alfa.SR[static_cast<std::size_t>(iz)][0], 0);
+  EXPECT_GT(bc.Alfa.LR[static_cast<std::size_t>(iz)][0], 0);
 }
 
 // --- the shipped example copy ------------------------------------------------------------------
