@@ -219,6 +219,13 @@ TEST_F(CasterWorkbook, ReReadingKeepsOneSetOfNozzleTypes) {
   input.ReReadXLSX();
   EXPECT_EQ(c.VoNozzles->NuNozzle(), 45);
   EXPECT_EQ(c.VoNozzles->GetNozzle(0)->FOwner, &c);
+
+  // The built-in plant after types read from a workbook: its rows name its own 45 types.
+  TInitData& d = NewContainer();
+  d.VoNozzles->Add()->Nozzle = "left by a broken workbook";
+  TInputData(&d).ReadInternal();
+  EXPECT_EQ(d.VoNozzles->NuNozzle(), 45);
+  EXPECT_EQ(d.VoNozzles->GetNozzle(0)->Nozzle, "612.416.16");
 }
 
 TEST_F(CasterWorkbook, CasterNameCannotLeadTheCopyOutOfTheOutputFolder) {
