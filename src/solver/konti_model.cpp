@@ -179,7 +179,8 @@ TAVORA_AVX2 int FinishRow(const double* tn, const double* en, const double* yf, 
 /// (as seen from slice z0 − 1) and on exit that below slice z1 − 1.
 template <bool kAvx2>
 __attribute__((always_inline)) inline void SweepBody(const SweepArgs& a, int z0, int z1,
-                                                     double* plane, Scratch& s) {
+                                                     double* plane, const double* below,
+                                                     Scratch& s) {
   const int n = a.n, m = a.m;
   const std::size_t nm = static_cast<std::size_t>(n) * m;
   const kernel::TTables tab = a.tab;
@@ -240,7 +241,12 @@ __attribute__((always_inline)) inline void SweepBody(const SweepArgs& a, int z0,
       } else {
         for (int x = 0; x < n; ++x) yf[x] = kernel::FaceFlow(vyr[x], tomd, Tr[x], qd[x], ad[x]);
       }
-      if (!last) {
+      if (!last && below && z == z1 - 1) {
+        // The next block may already be swept: its inflow plane, taken from the old field
+        // before the step, is this flux.
+        const double* b = below + static_cast<std::size_t>(y) * n;
+        for (int x = 0; x < n; ++x) zf[x] = b[x];
+      } else if (!last) {
         const double* Td = Tdn + static_cast<std::size_t>(y) * n;
         x0 = 0;
         if constexpr (kAvx2) x0 = avx::ZFaceRow(tab, cz, Tr, Td, c, Er, zf, n);
@@ -279,12 +285,14 @@ __attribute__((always_inline)) inline void SweepBody(const SweepArgs& a, int z0,
   }
 }
 
-TAVORA_AVX2 void SweepAvx2(const SweepArgs& a, int z0, int z1, double* plane, Scratch& s) {
-  SweepBody<true>(a, z0, z1, plane, s);
+TAVORA_AVX2 void SweepAvx2(const SweepArgs& a, int z0, int z1, double* plane,
+                           const double* below, Scratch& s) {
+  SweepBody<true>(a, z0, z1, plane, below, s);
 }
 
-void SweepBase(const SweepArgs& a, int z0, int z1, double* plane, Scratch& s) {
-  SweepBody<false>(a, z0, z1, plane, s);
+void SweepBase(const SweepArgs& a, int z0, int z1, double* plane, const double* below,
+               Scratch& s) {
+  SweepBody<false>(a, z0, z1, plane, below, s);
 }
 
 bool HaveAvx2() {
@@ -310,6 +318,7 @@ class TStepTeam {
     // Plane buffers of neighbouring blocks kept apart by a cache line of padding.
     stride_ = (nm + 15) / 8 * 8 + 8;
     planes_.assign(stride_ * chunks_, 0.0);
+    below_.assign(stride_ * chunks_, 0.0);
     workers_ = threads >= 2 && chunks_ >= 2 ? 2 : 1;
     for (int w = 0; w < workers_; ++w) scratch_[w].Resize(m.iek);
     // The helper starts from generation 0, whatever it finds when it first runs.
@@ -331,7 +340,10 @@ class TStepTeam {
     double* p0 = planes_.data();
     const std::size_t nm = static_cast<std::size_t>(a.n) * a.m;
     for (std::size_t i = 0; i < nm; ++i) p0[i] = -a.czend[i] * a.vps * a.EPnula;
-    for (int c = 1; c < chunks_; ++c) model_.PlaneFluxBelow(c * chunk_ - 1, Plane(c));
+    for (int c = 1; c < chunks_; ++c) {
+      model_.PlaneFluxBelow(c * chunk_ - 1, Plane(c));
+      std::copy(Plane(c), Plane(c) + nm, Below(c - 1));
+    }
     (void)kk;
     next_.store(0);
     if (workers_ == 2) {
@@ -353,6 +365,8 @@ class TStepTeam {
 
  private:
   double* Plane(int c) { return planes_.data() + stride_ * static_cast<std::size_t>(c); }
+  /// The flux below the last slice of block c (c + 1 < chunks_), as the old field gives it.
+  double* Below(int c) { return below_.data() + stride_ * static_cast<std::size_t>(c); }
 
   void Work(int w) {
     const SweepArgs& a = *args_;
@@ -362,10 +376,11 @@ class TStepTeam {
       if (c >= chunks_) break;
       const int z0 = c * chunk_;
       const int z1 = std::min(a.kk, z0 + chunk_);
+      const double* below = c + 1 < chunks_ ? Below(c) : nullptr;
       if (avx2)
-        SweepAvx2(a, z0, z1, Plane(c), scratch_[w]);
+        SweepAvx2(a, z0, z1, Plane(c), below, scratch_[w]);
       else
-        SweepBase(a, z0, z1, Plane(c), scratch_[w]);
+        SweepBase(a, z0, z1, Plane(c), below, scratch_[w]);
     }
   }
 
@@ -389,6 +404,7 @@ class TStepTeam {
   int chunk_ = 1, chunks_ = 1, workers_ = 1;
   std::size_t stride_ = 0;
   std::vector<double> planes_;
+  std::vector<double> below_;
   alignas(64) Scratch scratch_[2];
   alignas(64) std::atomic<int> next_{0};
   alignas(64) std::atomic<unsigned> generation_{0};

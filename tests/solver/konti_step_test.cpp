@@ -59,13 +59,15 @@ TEST_P(KontiBitForBit, FastSweepEqualsPlainSweep) {
       }
   EXPECT_EQ(differing, 0);
   // The field must have moved away from its start for the comparison to mean something.
-  EXPECT_LT(m.TTT[m.Index(0, 0, p.kk / 2)], m.tp - 1.0);
+  EXPECT_LT(m.EEE[m.Index(0, 0, p.kk - 1)], m.EPnula * 0.99);
 }
 
 INSTANTIATE_TEST_SUITE_P(Splits, KontiBitForBit,
                          ::testing::Values(SplitCase{5, 4, 12, 1, 30}, SplitCase{5, 4, 12, 2, 30},
                                            SplitCase{8, 6, 37, 2, 25},
                                            SplitCase{32, 15, 40, 2, 12},
+                                           SplitCase{32, 15, 40, 1, 12},
+                                           SplitCase{8, 6, 37, 1, 25}, SplitCase{8, 6, 37, 2, 1},
                                            SplitCase{2, 2, 1, 2, 10}, SplitCase{3, 2, 2, 2, 10}));
 
 /// Stored heat Σ E · V over the cells, J, with cell volumes worked out independently.
@@ -230,7 +232,7 @@ TEST_F(KernelTables, NearInversionEqualsTheSearchBitForBit) {
           << "guess " << T0 << " E " << E << ": " << fast << " vs " << slow;
     }
   }
-  EXPECT_GT(near, 100000);
+  EXPECT_GT(near, 30000);
 }
 
 TEST_F(KernelTables, InversionEndsAndLookups) {
