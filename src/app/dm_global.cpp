@@ -17,6 +17,7 @@
 #include "server/http_daemon_xls.h"
 #include "platform/workbook.h"
 #include "results/temperature_file.h"
+#include "results/virtual_values.h"
 #include "solver/evalue.h"
 #include "solver/slab.h"
 
@@ -102,7 +103,10 @@ void TDMglobal::StartofSimulation() {
   store.LimitSurfaceTemperatureUnBendingMax = 900;
   store.LimitSurfaceTemperatureEndCageMin = 700;
   store.LimitSurfaceTemperatureEndCageMax = 800;
-  if (BeforeStart) BeforeStart();
+  if (TVirtualValues* channels = d.VVirtualValues.get()) {
+    channels->SetValues();
+    channels->OpenFile();
+  }
   d.VoEvalue->PrirazeniDoKanalu();
   d.VoBoundaryCondition->LoadOOstrik();
   d.VoBoundaryCondition->Execute();
@@ -157,7 +161,8 @@ void TDMglobal::StopofSimulation() {
   // The step in progress may take longer than the pause: wait for the solver's final output
   // and its auxiliary pass, so that nothing is freed or re-started under a running thread.
   if (InitData && InitData->VKontiModel) InitData->VKontiModel->WaitFor();
-  if (AfterStop) AfterStop();
+  // The heat's channel log is complete: write it whole now rather than at the next heat.
+  if (InitData && InitData->VVirtualValues) InitData->VVirtualValues->CloseFile();
 }
 
 std::filesystem::path TDMglobal::SaveXLSfield() {

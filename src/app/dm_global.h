@@ -45,8 +45,6 @@ class TDMglobal {
   int SolverThreads = 2;
   /// Called at the end of every auxiliary pass (channels, progress); set before the start.
   std::function<void(TKontiModel&, const TKontiSnapshot&)> AfterPass;
-  /// Hooks around a run (the channels open and close their log here).
-  std::function<void()> BeforeStart, AfterStop;
 
   /// The three schedules: 0 "ScheduleMain", 1 "ScheduleInput", 2 "ScheduleOutput".
   const TScheduler& EventList() const { return *event_list_; }

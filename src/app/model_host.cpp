@@ -9,6 +9,7 @@
 #include "material/steel.h"
 #include "results/field_files.h"
 #include "results/temperature_file.h"
+#include "results/virtual_values.h"
 
 namespace tavora {
 
@@ -77,6 +78,10 @@ void TModelHost::AuxiliaryPass(TKontiModel& model, const TKontiSnapshot& out, bo
   store.NajdiIzoCary();
   store.MoveBLOB();
   if (save_state) WriteEntalphiBLOB(store);
+  if (TVirtualValues* channels = owner_.VVirtualValues.get()) {
+    channels->ActualValue();
+    channels->WriteRow();
+  }
   if (AfterPass) AfterPass(model, out);
   ++store.NumberCalculation;
   store.Publish();
