@@ -244,10 +244,11 @@ for z in side_z:
     fam, q1, n, pitch, dist = LOOP_SPEC[2]
     rows["Side"].append((z, 45, 0.0, n, 2, pitch, dist, 0, 0, 0.0))
 
+# A side row sprays both narrow faces: its nozzles count twice in the loop that feeds it.
 loop_nozzles = {loop: 0 for loop in LOOP_SPEC}
-for face_rows in rows.values():
+for face, face_rows in rows.items():
     for r in face_rows:
-        loop_nozzles[r[4]] += r[3]
+        loop_nozzles[r[4]] += r[3] * (2 if face == "Side" else 1)
 
 DEVIATION = [0.8, -0.6, 1.1, -0.4, 0.3, -1.2, 0.5, -0.2, 0.9, -0.7, 0.2, -0.9, 1.2, -0.3, 0.6,
              -1.0, 0.4]  # % of the measured flow against the set point

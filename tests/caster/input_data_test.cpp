@@ -377,13 +377,14 @@ TEST_F(CasterWorkbook, BuiltinPlantIsLaidOutAlongTheStrand) {
 TEST_F(CasterWorkbook, BuiltinLoopsWorkInsideTheirNozzleCharacteristics) {
   TInitData& c = BuiltinPlant();
   const TNozzleLayout& layout = *c.VoNozzleLayout;
-  // Nozzles and nozzle types per loop, counted from the rows.
+  // Nozzles and nozzle types per loop, counted from the rows; a side row sprays both narrow
+  // faces, so its nozzles count twice (as the field store counts them).
   std::map<int, int> nozzles;
   std::map<int, int> type_of_loop;
   for (TSideType face : kFaces) {
     for (int i = 0; i < layout.GetNuRow(face); ++i) {
       const TRowNozzle& row = layout.GetNozzle(i, face);
-      nozzles[row.Zone] += row.NumberNozzle;
+      nozzles[row.Zone] += row.NumberNozzle * (face == TSideType::Side ? 2 : 1);
       auto [it, fresh] = type_of_loop.emplace(row.Zone, row.IDNozzle);
       EXPECT_EQ(it->second, row.IDNozzle) << "one nozzle type per loop";
     }
@@ -434,11 +435,11 @@ TEST_F(CasterWorkbook, BuiltinSprayWaterIsAboutOneLitrePerKilogramAtOneMetrePerM
   const double density = c.VoSteel->GetVlHustota(900);
   const double kg_per_min = density * 1.5 * 0.2 * 1.0;
   const double litres_per_kg = total / kg_per_min;
-  // 2386.9 l/min (the loops as measured) over 7636.9 kg/m³ · 0.3 m² · 1 m/min = 2291.1 kg/min:
-  // 1.042 l/kg.
-  EXPECT_NEAR(total, 2386.9, 0.05);
+  // 2413.8 l/min (the loops as measured) over 7636.9 kg/m³ · 0.3 m² · 1 m/min = 2291.1 kg/min:
+  // 1.054 l/kg.
+  EXPECT_NEAR(total, 2413.8, 0.05);
   EXPECT_NEAR(density, 7636.9, 0.05);
-  EXPECT_NEAR(litres_per_kg, 1.042, 0.001);
+  EXPECT_NEAR(litres_per_kg, 1.054, 0.001);
   EXPECT_GE(litres_per_kg, 0.5);
   EXPECT_LE(litres_per_kg, 1.5);
 }
