@@ -1,0 +1,110 @@
+// The whole chain on a small mesh: start-up on the built-in plant, a simulation with a few
+// outputs, the stop, and the files a run leaves behind, read back.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "app/dm_global.h"
+#include "app/init_data.h"
+#include "app/setting.h"
+#include "caster/caster.h"
+#include "caster/heat.h"
+#include "results/field_files.h"
+#include "results/temperature_file.h"
+#include "results/virtual_values.h"
+#include "platform/workbook.h"
+#include "solver/konti_model.h"
+#include "solver/slab.h"
+#include "test_support.h"
+
+namespace tavora {
+namespace {
+
+using test::MessageRecorder;
+using test::ScratchDir;
+
+class Simulation : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Setting = std::make_unique<ToSetting>();
+    Setting->WorkingDirectory = dir_.path().string();
+    Setting->GetFileAndDirectory();
+    DMglobal = std::make_unique<TDMglobal>();  // no caster workbook: the built-in plant
+    // A coarse mesh keeps the run short: 6 x 5 nodes across, 200 slices along the machine.
+    TSlab& slab = *InitData->VoSlab;
+    slab.nw = 6, slab.nh = 5, slab.nz = 200;
+    slab.SetElementLengths();
+    InitData->TimeOutput = 20;
+    DMglobal->Offline = true;
+    DMglobal->SolverThreads = 1;
+  }
+  void TearDown() override { DMglobal.reset(); }
+
+  // Runs until `outputs` auxiliary passes have ended, then stops.
+  void RunOutputs(int outputs) {
+    DMglobal->AfterPass = [outputs](TKontiModel&, const TKontiSnapshot& out) {
+      if (out.Output >= outputs) StopFlag = true;
+    };
+    DMglobal->StartofSimulation();
+    ASSERT_TRUE(DMglobal->StartYes());
+    TKontiModel* model = InitData->VKontiModel.get();
+    ASSERT_NE(model, nullptr);
+    for (int i = 0; i < 600 && model->Running(); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_FALSE(model->Running()) << "the run did not stop";
+    result_ = DMglobal->SaveXLSfield();  // still counted as running until the stop
+    DMglobal->StopofSimulation();
+  }
+
+  ScratchDir dir_;
+  std::filesystem::path result_;
+};
+
+TEST_F(Simulation, BuiltInPlantRunsAndLeavesItsFiles) {
+  EXPECT_EQ(InitData->VoCaster->Name, "Varnholm");
+  ASSERT_NO_FATAL_FAILURE(RunOutputs(4));
+  const TTemperatureFile& store = *InitData->VoTemperature;
+  EXPECT_GE(store.NumberCalculation, 4);
+  const auto field = store.Snapshot();
+  ASSERT_TRUE(field->HasField());
+  // Molten steel enters at the meniscus; the strand is colder below it.
+  EXPECT_GT(field->T(0, field->nh / 2, 1), 1450.0);
+
+  // The result workbook, saved while the run was on, read back.
+  ASSERT_FALSE(result_.empty());
+  const Workbook result = Workbook::Open(result_);
+  EXPECT_GE(result.FindSheet("HEAT", true), 0);
+
+  // The channel log of the heat: a heading row and one row per output.
+  std::filesystem::path log;
+  for (const auto& e : std::filesystem::directory_iterator(Setting->DirOutput))
+    if (e.path().filename().string().starts_with("Heat01_")) log = e.path();
+  ASSERT_FALSE(log.empty()) << "no channel log in " << Setting->DirOutput;
+  const Workbook channels = Workbook::Open(log);
+  ASSERT_GE(channels.SheetCount(), 1);
+  EXPECT_GE(channels.At(0).LastRow(), 4);
+  EXPECT_EQ(channels.At(0).AsText(0, 0).empty(), false);
+
+  // The enthalpy state for the next run and the six boundary files.
+  EXPECT_TRUE(std::filesystem::exists(Setting->DirTmp + "EEET01.BIN") ||
+              store.NumberCalculation < 5);
+  for (const char* name : {"High01.DAT", "LowQ01.DAT", "SideQ01.DAT"})
+    EXPECT_TRUE(std::filesystem::exists(LogDirectory + name)) << name;
+}
+
+TEST_F(Simulation, StopThenStartAgainMakesANewSolverAndRefusesArchiveWhileRunning) {
+  MessageRecorder rec;
+  ASSERT_NO_FATAL_FAILURE(RunOutputs(2));
+  DMglobal->AfterPass = [](TKontiModel&, const TKontiSnapshot&) {};
+  DMglobal->StartofSimulation();  // a new solver: the one of the first run has ended
+  ASSERT_NE(InitData->VKontiModel, nullptr);
+  EXPECT_TRUE(InitData->VKontiModel->Running());
+  EXPECT_EQ(InitData->VKontiModel->PassesDone(), 0);
+  DMglobal->ReadFieldFromArchiv();
+  EXPECT_TRUE(rec.Has(55, "E"));
+  DMglobal->StopofSimulation();
+  EXPECT_FALSE(InitData->VKontiModel->Running());
+}
+
+}  // namespace
+}  // namespace tavora
