@@ -42,12 +42,6 @@ std::string WithSeparator(std::string folder) {
   return folder + '/';
 }
 
-std::string Upper(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  return s;
-}
-
 }  // namespace
 
 TInitData::TInitData() = default;
@@ -186,7 +180,7 @@ void TInitData::DoneObjets() {
 
 void TInitData::SetFromXLS(const Sheet& sheet) {
   for (int row = 0; row <= sheet.LastRow(); ++row) {
-    const std::string key = Upper(sheet.AsText(0, row));
+    const std::string key = UpperCase(sheet.AsText(0, row));
     auto real = [&](double& field) {
       const auto v = sheet.AsFloat(1, row);
       if (!v) return false;

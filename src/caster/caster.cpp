@@ -22,15 +22,9 @@ namespace {
 constexpr int kCodeNumberPyrometers = 585;
 constexpr int kCodePyrometerRows = 588;
 
-std::string Upper(std::string_view text) {
-  std::string out(text);
-  for (char& ch : out) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-  return out;
-}
-
 /// True when the key cell of the column (row 0) names this key, in any letter case.
 bool KeyIs(const Sheet& sheet, int col, std::string_view key) {
-  return Upper(sheet.AsText(col, 0)) == Upper(key);
+  return UpperCase(sheet.AsText(col, 0)) == UpperCase(key);
 }
 
 int IntCell(const Sheet& sheet, int col, int row, int fallback) {

@@ -35,12 +35,6 @@ std::mt19937& Generator() {
   return g;
 }
 
-std::string Upper(std::string_view text) {
-  std::string out(text);
-  for (char& ch : out) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-  return out;
-}
-
 std::optional<int> IntValue(const Sheet& sheet, int col, int row) {
   std::optional<long long> v = sheet.AsInteger(col, row);
   if (!v || *v < INT_MIN || *v > INT_MAX) return std::nullopt;
@@ -97,7 +91,7 @@ void THeat::SetFromXLS(const Sheet& sheet, int irow) {
   const int loops = (FOwner && FOwner->VoCaster) ? FOwner->VoCaster->NumberOfCircuts : 0;
   const int last_col = sheet.LastCol();
   for (int col = 0; col <= last_col; ++col) {
-    const std::string key = Upper(sheet.AsText(col, 0));
+    const std::string key = UpperCase(sheet.AsText(col, 0));
     if (key.empty()) continue;
     auto real = [&](double fallback) { return sheet.FloatOr(col, row, fallback); };
     auto integer = [&](int fallback) { return IntValue(sheet, col, row).value_or(fallback); };
@@ -139,7 +133,7 @@ double THeat::SteelLiquidus() const { return FOwner->VoSteel->GetTlikvidus(); }
 
 bool THeat::SetElement(const std::string& key, double value) {
   for (const ToSteel::Element& e : ToSteel::Elements()) {
-    if (Upper(e.symbol) != key) continue;
+    if (UpperCase(e.symbol) != key) continue;
     if (FOwner && FOwner->VoSteel) FOwner->VoSteel.get()->*e.actual = value;
     return true;
   }

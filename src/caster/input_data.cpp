@@ -80,14 +80,6 @@ constexpr std::string_view kSavedSheets[] = {"CONFIG",
 /// The curve number the reader asks for; the copy is written under it so that it reads back.
 constexpr int kCurveRead = 1;
 
-std::string Upper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return out;
-}
-
 template <class T>
 T& Need(const std::unique_ptr<T>& object, const char* what) {
   if (!object) throw std::runtime_error(std::string("the model has no ") + what);
@@ -181,7 +173,7 @@ void TInputData::FindSheets(const Workbook& XLS) {
   NuLists = XLS.SheetCount();
   NameList.clear();
   for (int i = 0; i < NuLists; ++i) {
-    NameList.push_back(Upper(XLS.At(i).Name()));
+    NameList.push_back(UpperCase(XLS.At(i).Name()));
     for (const Role& role : kRoles) {
       if (NameList.back() == role.name) this->*role.index = i;
     }

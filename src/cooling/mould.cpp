@@ -23,21 +23,6 @@ namespace {
 constexpr double kWaterDensity = 1000;  // kg/m³
 constexpr double kWaterHeat = 4183;     // J/(kg·K)
 
-std::string Upper(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  return s;
-}
-
-// Column of a title in row 0 (compared upper-cased); the usual position when it is absent.
-int ColumnOf(const Sheet& sheet, const char* title, int usual) {
-  const std::string key = Upper(title);
-  if (Upper(sheet.AsText(usual, 0)) == key) return usual;
-  for (int c = 0; c <= sheet.LastCol(); ++c)
-    if (Upper(sheet.AsText(c, 0)) == key) return c;
-  return usual;
-}
-
 void ReadFloat(const Sheet& sheet, int col, int row, double& field) {
   field = sheet.FloatOr(col, row, field);
 }
@@ -444,7 +429,7 @@ void TMould::GetToXLS(Workbook& XLS, int NuList, int NuList1) const {
 void TMould::SetMouldFromXLS(const Sheet& sheet) {
   try {
     int col[kMouldColumns];
-    for (int c = 0; c < kMouldColumns; ++c) col[c] = ColumnOf(sheet, kMouldTitles[c], c);
+    for (int c = 0; c < kMouldColumns; ++c) col[c] = sheet.ColumnOf(kMouldTitles[c], c);
     for (int row = 1; row <= sheet.LastRow(); ++row) {
       const int strand = sheet.IntOr(col[1], row, 1);
       const int thickness = sheet.IntOr(col[3], row, row);
@@ -500,7 +485,7 @@ void TMould::GetMouldToXLS(Sheet& sheet) const {
 void TMould::SetDistributionFromXLS(const Sheet& sheet) {
   try {
     int col[11];
-    for (int c = 0; c < 11; ++c) col[c] = ColumnOf(sheet, kDistributionTitles[c], c);
+    for (int c = 0; c < 11; ++c) col[c] = sheet.ColumnOf(kDistributionTitles[c], c);
     int filled[4] = {0, 0, 0, 0};
     for (int row = 1; row <= sheet.LastRow(); ++row) {
       if (sheet.IntOr(col[1], row, 1) != GlobalStrand()) continue;

@@ -21,21 +21,6 @@ namespace tavora {
 
 namespace {
 
-std::string Upper(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  return s;
-}
-
-// Column of a title in row 0 (compared upper-cased); the usual position when it is absent.
-int ColumnOf(const Sheet& sheet, const char* title, int usual) {
-  const std::string key = Upper(title);
-  if (Upper(sheet.AsText(usual, 0)) == key) return usual;
-  for (int c = 0; c <= sheet.LastCol(); ++c)
-    if (Upper(sheet.AsText(c, 0)) == key) return c;
-  return usual;
-}
-
 void WriteTitles(Sheet& sheet, const char* const* titles, int count) {
   sheet.SetCurrentFormat(CellFormat::F1);
   for (int c = 0; c < count; ++c) sheet.SetText(c, 0, titles[c]);
@@ -312,7 +297,7 @@ void TSecondaryCooling::SetFromXLS(const Workbook& XLS, int NuList) {
 void TSecondaryCooling::SetFromXLS(const Sheet& sheet) {
   try {
     int col[kZoneColumns];
-    for (int c = 0; c < kZoneColumns; ++c) col[c] = ColumnOf(sheet, kZoneTitles[c], c);
+    for (int c = 0; c < kZoneColumns; ++c) col[c] = sheet.ColumnOf(kZoneTitles[c], c);
     for (int row = 1; row <= sheet.LastRow(); ++row) {
       if (sheet.IntOr(col[4], row, row) != GlobalThickness()) continue;
       if (sheet.IntOr(col[1], row, 1) != GlobalStrand()) continue;
@@ -382,7 +367,7 @@ void TSecondaryCooling::SetCurveFromXLS(const Workbook& XLS, int Curve, int NuLi
 void TSecondaryCooling::SetCurveFromXLS(const Sheet& sheet, int Curve) {
   try {
     int col[kCurveColumns];
-    for (int c = 0; c < kCurveColumns; ++c) col[c] = ColumnOf(sheet, kCurveTitles[c], c);
+    for (int c = 0; c < kCurveColumns; ++c) col[c] = sheet.ColumnOf(kCurveTitles[c], c);
     std::vector<int> next(static_cast<std::size_t>(NCircle()), 0);
     for (int row = 1; row <= sheet.LastRow(); ++row) {
       if (sheet.IntOr(col[4], row, row) != GlobalThickness()) continue;

@@ -152,4 +152,11 @@ std::string Format(const char* fmt, ...) {
   return out;
 }
 
+std::string UpperCase(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return out;
+}
+
 }  // namespace tavora

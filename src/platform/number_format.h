@@ -13,6 +13,8 @@ std::optional<double> ParseFloat(std::string_view text);
 std::optional<long long> ParseInteger(std::string_view text);
 /// Shortest text that reads back to the same double ("0.5", "12", "1e-05").
 std::string FormatFloat(double value);
+/// Sheet keys are compared upper-cased (ASCII letters only, as the keys are).
+std::string UpperCase(std::string_view text);
 /// printf-style formatting into a std::string (for the Parts' "%8.1f"-style texts).
 std::string Format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 

@@ -1084,4 +1084,12 @@ std::string Workbook::SaveToBytes() const {
   }
 }
 
+int Sheet::ColumnOf(std::string_view title, int usual) const {
+  const std::string key = UpperCase(title);
+  if (UpperCase(AsText(usual, 0)) == key) return usual;
+  for (int c = 0; c <= LastCol(); ++c)
+    if (UpperCase(AsText(c, 0)) == key) return c;
+  return usual;
+}
+
 }  // namespace tavora

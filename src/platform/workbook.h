@@ -81,6 +81,10 @@ class Sheet {
   void SetColumnWidth(int col, int width256);
   std::optional<int> ColumnWidth(int col) const;
 
+  /// Column whose row-0 title equals `title` upper-cased; `usual` when it stands there or
+  /// nowhere.
+  int ColumnOf(std::string_view title, int usual) const;
+
   /// Rows in order, each a map column -> cell (for writers that walk the whole sheet).
   const std::map<int, std::map<int, Cell>>& Rows() const { return rows_; }
 
