@@ -1,6 +1,7 @@
 #include "app/offline_study.h"
 
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <thread>
 
@@ -10,7 +11,10 @@
 #include "app/init_data.h"
 #include "app/report_message.h"
 #include "app/setting.h"
+#include "caster/caster.h"
 #include "caster/heat.h"
+#include "cooling/mould.h"
+#include "material/steel.h"
 #include "cooling/boundary_condition.h"
 #include "results/field_files.h"
 #include "results/temperature_file.h"
@@ -23,6 +27,24 @@ namespace {
 std::string Clock(double seconds) {
   const long s = static_cast<long>(seconds);
   return fmt::format("{:d}:{:02d}:{:02d}", s / 3600, s / 60 % 60, s % 60);
+}
+
+// Shell thickness at slice k on the width centre line, from the small-radius face (down = false)
+// or the large-radius face: depth where the temperature first reaches the solidus, mm.
+double ShellAt(const TFieldSnapshot& f, int k, double solidus, bool from_large) {
+  if (!f.HasField() || k < 0 || k >= f.nz) return 0.0;
+  double previous = 0.0;
+  for (int n = 0; n < f.nh; ++n) {
+    const int j = from_large ? f.nh - 1 - n : n;
+    const double t = f.T(0, j, k);
+    if (t >= solidus) {
+      if (n == 0) return 0.0;
+      const double fraction = (solidus - previous) / (t - previous);
+      return (n - 1 + fraction) * f.dh;
+    }
+    previous = t;
+  }
+  return f.Height;
 }
 
 }  // namespace
@@ -101,8 +123,12 @@ int RunOfflineStudy(const TStudyOptions& options, std::ostream& out, std::ostrea
   out << fmt::format("  casting temperature            {:10.1f} °C\n", heat.TCast);
   out << fmt::format("  liquid-pool length             {:10.0f} mm\n", field->LiquidPoolLengthMax);
   out << fmt::format("  metallurgical length           {:10.0f} mm\n", field->MetallurgicalLengthMax);
-  out << fmt::format("  shell at mould exit (SR / LR)  {:10.1f} / {:.1f} mm\n", field->SegmentShell_SR[1],
-                     field->SegmentShell_LR[1]);
+  const double solidus = InitData->VoSteel->GetTSolidus();
+  const int mould_exit = field->dz > 0 ? static_cast<int>(std::lround(
+                             (InitData->VoCaster->MoldHeight - InitData->VoMould->Level()) / field->dz))
+                                       : -1;
+  out << fmt::format("  shell at mould exit (SR / LR)  {:10.1f} / {:.1f} mm\n",
+                     ShellAt(*field, mould_exit, solidus, false), ShellAt(*field, mould_exit, solidus, true));
   out << fmt::format("  surface at unbending point     {:10.1f} °C\n", field->SurfaceTemperatureUnBending);
   out << fmt::format("  surface at end of cage         {:10.1f} °C\n", field->SurfaceTemperatureEndCage);
   out << "Files written:\n  " << result.string() << "\n";
