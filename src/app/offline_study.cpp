@@ -13,6 +13,7 @@
 #include "app/setting.h"
 #include "caster/caster.h"
 #include "caster/heat.h"
+#include "caster/input_data.h"
 #include "cooling/mould.h"
 #include "material/steel.h"
 #include "cooling/boundary_condition.h"
@@ -53,6 +54,12 @@ int RunOfflineStudy(const TStudyOptions& options, std::ostream& out, std::ostrea
   if (!InitData || !DMglobal || !InitData->VoHeat) {
     err << "tavora: the model could not be started (see the log)\n";
     return 2;
+  }
+  // A caster workbook named on the command line must be the one computed: without it the
+  // built-in plant would stand in silently.
+  if (!options.caster.empty() && (!InputData || !InputData->InitXLSXYes())) {
+    err << "tavora: caster workbook " << options.caster << " could not be read (see the log)\n";
+    return 1;
   }
   THeat& heat = *InitData->VoHeat;
   if (options.speed) {

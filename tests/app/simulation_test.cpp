@@ -2,10 +2,13 @@
 // outputs, the stop, and the files a run leaves behind, read back.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "app/dm_global.h"
 #include "app/init_data.h"
+#include "app/offline_study.h"
 #include "app/setting.h"
 #include "caster/caster.h"
 #include "caster/heat.h"
@@ -104,6 +107,42 @@ TEST_F(Simulation, StopThenStartAgainMakesANewSolverAndRefusesArchiveWhileRunnin
   EXPECT_TRUE(rec.Has(55, "E"));
   DMglobal->StopofSimulation();
   EXPECT_FALSE(InitData->VKontiModel->Running());
+}
+
+}  // namespace
+}  // namespace tavora
+
+namespace tavora {
+namespace {
+
+TEST(OfflineStudy, RefusesAnUnreadableCasterWorkbookAndBadOptions) {
+  test::ScratchDir dir;
+  const std::string bad = (dir / "broken.xlsx").string();
+  std::ofstream(bad) << "not a workbook";
+  Setting = std::make_unique<ToSetting>();
+  Setting->WorkingDirectory = dir.path().string();
+  Setting->GetFileAndDirectory();
+  Setting->XLSConfigCaster = bad;
+  DMglobal = std::make_unique<TDMglobal>();
+  std::ostringstream out, err;
+  TStudyOptions options;
+  options.caster = bad;
+  EXPECT_EQ(RunOfflineStudy(options, out, err), 1);
+  EXPECT_NE(err.str().find("broken.xlsx"), std::string::npos) << err.str();
+
+  const struct {
+    std::optional<double> speed, tcast;
+  } cases[] = {{-1.0, std::nullopt}, {0.0, std::nullopt}, {std::nullopt, 200.0}};
+  for (const auto& c : cases) {
+    TStudyOptions o;
+    o.speed = c.speed;
+    o.tcast = c.tcast;
+    std::ostringstream o_out, o_err;
+    EXPECT_EQ(RunOfflineStudy(o, o_out, o_err), 2);
+    EXPECT_FALSE(o_err.str().empty());
+  }
+  EXPECT_FALSE(DMglobal->StartYes());
+  DMglobal.reset();
 }
 
 }  // namespace
