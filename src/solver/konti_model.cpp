@@ -65,18 +65,35 @@ struct Scratch {
 #define TAVORA_AVX2 __attribute__((target("avx2")))
 namespace avx {
 
-TAVORA_AVX2 inline __m256d Gather(const double* base, __m128i i) {
-  const __m256d all = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
-  return _mm256_mask_i32gather_pd(_mm256_setzero_pd(), base, i, all, 8);
+/// The four row indices of a vector, for loads of whole table rows.
+struct Lanes {
+  alignas(16) int i[4];
+};
+
+TAVORA_AVX2 inline Lanes Indices(__m128i v) {
+  Lanes l;
+  _mm_store_si128(reinterpret_cast<__m128i*>(l.i), v);
+  return l;
 }
 
+/// K[i] + f · dK[i] per lane. The table is contiguous in the row index: each lane loads the
+/// pair K[i], K[i + 1] at once (cheaper than gathers here) and dK is formed as the table forms it,
+/// K[i + 1] − K[i], so the result is that of the scalar kernel bit for bit. i ≤ 1600, so i + 1
+/// is a row of the table.
 TAVORA_AVX2 inline __m256d Conductivity(const kernel::TTables& t, __m256d T) {
   const __m256d c =
       _mm256_min_pd(_mm256_max_pd(T, _mm256_setzero_pd()), _mm256_set1_pd(kernel::kTableTop));
-  const __m128i i = _mm256_cvttpd_epi32(c);
-  const __m256d f = _mm256_sub_pd(c, _mm256_cvtepi32_pd(i));
-  return _mm256_add_pd(Gather(t.K, i),
-                       _mm256_mul_pd(f, Gather(t.dK, i)));
+  const __m128i iv = _mm256_cvttpd_epi32(c);
+  const __m256d f = _mm256_sub_pd(c, _mm256_cvtepi32_pd(iv));
+  const Lanes l = Indices(iv);
+  const double* K = t.K;
+  const __m256d p02 = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(K + l.i[0])),
+                                           _mm_loadu_pd(K + l.i[2]), 1);
+  const __m256d p13 = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(K + l.i[1])),
+                                           _mm_loadu_pd(K + l.i[3]), 1);
+  const __m256d k0 = _mm256_unpacklo_pd(p02, p13);
+  const __m256d k1 = _mm256_unpackhi_pd(p02, p13);
+  return _mm256_add_pd(k0, _mm256_mul_pd(f, _mm256_sub_pd(k1, k0)));
 }
 
 /// (v · k((a + b)/2)) · (b − a)
@@ -130,10 +147,20 @@ TAVORA_AVX2 int UpdateRow(const double* EP, const double* yf, const double* rf, 
     const __m256d inside =
         _mm256_and_pd(_mm256_and_pd(_mm256_cmp_pd(r, one, _CMP_GE_OQ), _mm256_cmp_pd(r, top, _CMP_LE_OQ)),
                       _mm256_cmp_pd(e, zero, _CMP_GT_OQ));
-    const __m128i i = _mm256_cvttpd_epi32(_mm256_blendv_pd(one, r, inside));
-    const __m256d lo = Gather(EP - 1, i);
-    const __m256d mid = Gather(EP, i);
-    const __m256d hi = Gather(EP + 1, i);
+    // Rows i − 1 … i + 2 of each lane in one load (the table has a spare row past its end),
+    // transposed into the three rows the search looks at.
+    const Lanes l = Indices(_mm256_cvttpd_epi32(_mm256_blendv_pd(one, r, inside)));
+    const __m256d r0 = _mm256_loadu_pd(EP + l.i[0] - 1);
+    const __m256d r1 = _mm256_loadu_pd(EP + l.i[1] - 1);
+    const __m256d r2 = _mm256_loadu_pd(EP + l.i[2] - 1);
+    const __m256d r3 = _mm256_loadu_pd(EP + l.i[3] - 1);
+    const __m256d a01 = _mm256_unpacklo_pd(r0, r1);  // lo0 lo1 hi0 hi1
+    const __m256d b01 = _mm256_unpackhi_pd(r0, r1);  // mid0 mid1 · ·
+    const __m256d a23 = _mm256_unpacklo_pd(r2, r3);
+    const __m256d b23 = _mm256_unpackhi_pd(r2, r3);
+    const __m256d lo = _mm256_permute2f128_pd(a01, a23, 0x20);
+    const __m256d hi = _mm256_permute2f128_pd(a01, a23, 0x31);
+    const __m256d mid = _mm256_permute2f128_pd(b01, b23, 0x20);
     const __m256d down =
         _mm256_and_pd(_mm256_cmp_pd(e, mid, _CMP_LE_OQ), _mm256_cmp_pd(lo, e, _CMP_LT_OQ));
     const __m256d up =
@@ -505,11 +532,13 @@ void TKontiModel::RefreshColumns() {
   tables_changed_ = false;
   kcol_.assign(kernel::kTableRows, 0.0);
   dkcol_.assign(kernel::kTableRows, 0.0);
-  ecol_.assign(kernel::kTableRows, 0.0);
+  // One spare row past the end: the vector search loads four rows from i − 1 with i ≤ 1600.
+  ecol_.assign(kernel::kTableRows + 1, 0.0);
   for (int i = 0; i < kernel::kTableRows; ++i) {
     kcol_[i] = KPOLE0[i * 2 + s];
     ecol_[i] = EPOLE0[i * 2 + s];
   }
+  ecol_[kernel::kTableRows] = ecol_[kernel::kTableRows - 1];
   for (int i = 0; i + 1 < kernel::kTableRows; ++i) dkcol_[i] = kcol_[i + 1] - kcol_[i];
 }
 
