@@ -322,6 +322,21 @@ void SweepBase(const SweepArgs& a, int z0, int z1, double* plane, const double* 
   SweepBody<false>(a, z0, z1, plane, below, s);
 }
 
+/// The flux through the lower z-face of interior slice z (z + 1 < kk) from the old field:
+/// the inflow plane of the block that starts at slice z + 1.
+template <bool kAvx2>
+__attribute__((always_inline)) inline void PlaneBody(const SweepArgs& a, int z, double* out) {
+  const std::size_t nm = static_cast<std::size_t>(a.n) * a.m;
+  const double* T = a.T + z * nm;
+  const double* E = a.E + z * nm;
+  int i0 = 0;
+  if constexpr (kAvx2) i0 = avx::ZFaceRow(a.tab, a.czin, T, T + nm, a.c, E, out, static_cast<int>(nm));
+  for (std::size_t i = i0; i < nm; ++i) out[i] = ZFaceFlow(a.tab, a.czin[i], T[i], T[i + nm], a.c, E[i]);
+}
+
+TAVORA_AVX2 void PlaneAvx2(const SweepArgs& a, int z, double* out) { PlaneBody<true>(a, z, out); }
+void PlaneBase(const SweepArgs& a, int z, double* out) { PlaneBody<false>(a, z, out); }
+
 bool HaveAvx2() {
   static const bool have = __builtin_cpu_supports("avx2");
   return have;
@@ -337,7 +352,7 @@ bool HaveAvx2() {
 
 class TStepTeam {
  public:
-  TStepTeam(TKontiModel& m, int threads) : model_(m) {
+  TStepTeam(const TKontiModel& m, int threads) {
     const int kk = m.kk;
     chunk_ = std::max(1, (kk + kChunksPerStep - 1) / kChunksPerStep);
     chunks_ = (kk + chunk_ - 1) / chunk_;
@@ -346,6 +361,7 @@ class TStepTeam {
     stride_ = (nm + 15) / 8 * 8 + 8;
     planes_.assign(stride_ * chunks_, 0.0);
     below_.assign(stride_ * chunks_, 0.0);
+    state_ = std::make_unique<std::atomic<int>[]>(static_cast<std::size_t>(chunks_));
     workers_ = threads >= 2 && chunks_ >= 2 ? 2 : 1;
     for (int w = 0; w < workers_; ++w) scratch_[w].Resize(m.iek);
     // The helper starts from generation 0, whatever it finds when it first runs.
@@ -362,16 +378,13 @@ class TStepTeam {
 
   void Run(const SweepArgs& a) {
     args_ = &a;
-    const int kk = a.kk;
-    // Inflow planes: the meniscus for the first block, the old field for the others.
+    // The meniscus inflow of the first block; the other blocks' inflow planes are computed from
+    // the old field inside the parallel part, by whichever of the two neighbouring blocks needs
+    // it first (see Work).
     double* p0 = planes_.data();
     const std::size_t nm = static_cast<std::size_t>(a.n) * a.m;
     for (std::size_t i = 0; i < nm; ++i) p0[i] = -a.czend[i] * a.vps * a.EPnula;
-    for (int c = 1; c < chunks_; ++c) {
-      model_.PlaneFluxBelow(c * chunk_ - 1, Plane(c));
-      std::copy(Plane(c), Plane(c) + nm, Below(c - 1));
-    }
-    (void)kk;
+    for (int c = 0; c < chunks_; ++c) state_[c].store(kPlaneOpen, std::memory_order_relaxed);
     next_.store(0);
     if (workers_ == 2) {
       pending_.store(1);
@@ -391,23 +404,58 @@ class TStepTeam {
   }
 
  private:
+  static constexpr int kPlaneOpen = 0, kPlaneBusy = 1, kPlaneReady = 2;
+
   double* Plane(int c) { return planes_.data() + stride_ * static_cast<std::size_t>(c); }
   /// The flux below the last slice of block c (c + 1 < chunks_), as the old field gives it.
   double* Below(int c) { return below_.data() + stride_ * static_cast<std::size_t>(c); }
 
+  /// Makes the inflow plane of block c (c ≥ 1) ready. It reads the last slice of block c − 1
+  /// and the first of block c, so both blocks call this before they change those slices: block
+  /// c before it starts, block c − 1 before its last slice. The first caller computes it; a
+  /// caller that finds it being computed sleeps until it is there.
+  void EnsurePlane(int c, bool avx2) {
+    std::atomic<int>& st = state_[c];
+    int expected = kPlaneOpen;
+    if (st.compare_exchange_strong(expected, kPlaneBusy)) {
+      const SweepArgs& a = *args_;
+      const int z = c * chunk_ - 1;
+      if (avx2)
+        PlaneAvx2(a, z, Below(c - 1));
+      else
+        PlaneBase(a, z, Below(c - 1));
+      std::copy(Below(c - 1), Below(c - 1) + static_cast<std::size_t>(a.n) * a.m, Plane(c));
+      st.store(kPlaneReady);
+      st.notify_all();
+      return;
+    }
+    int v;
+    while ((v = st.load()) != kPlaneReady) st.wait(v);
+  }
+
   void Work(int w) {
     const SweepArgs& a = *args_;
     const bool avx2 = HaveAvx2();
+    auto sweep = [&](int z0, int z1, int c, const double* below) {
+      if (z0 >= z1) return;
+      if (avx2)
+        SweepAvx2(a, z0, z1, Plane(c), below, scratch_[w]);
+      else
+        SweepBase(a, z0, z1, Plane(c), below, scratch_[w]);
+    };
     for (;;) {
       const int c = next_.fetch_add(1);
       if (c >= chunks_) break;
       const int z0 = c * chunk_;
       const int z1 = std::min(a.kk, z0 + chunk_);
-      const double* below = c + 1 < chunks_ ? Below(c) : nullptr;
-      if (avx2)
-        SweepAvx2(a, z0, z1, Plane(c), below, scratch_[w]);
-      else
-        SweepBase(a, z0, z1, Plane(c), below, scratch_[w]);
+      if (c > 0) EnsurePlane(c, avx2);
+      if (c + 1 < chunks_) {
+        sweep(z0, z1 - 1, c, nullptr);
+        EnsurePlane(c + 1, avx2);
+        sweep(z1 - 1, z1, c, Below(c));
+      } else {
+        sweep(z0, z1, c, nullptr);
+      }
     }
   }
 
@@ -426,12 +474,12 @@ class TStepTeam {
     }
   }
 
-  TKontiModel& model_;
   const SweepArgs* args_ = nullptr;
   int chunk_ = 1, chunks_ = 1, workers_ = 1;
   std::size_t stride_ = 0;
   std::vector<double> planes_;
   std::vector<double> below_;
+  std::unique_ptr<std::atomic<int>[]> state_;  ///< kPlane… per block
   alignas(64) Scratch scratch_[2];
   alignas(64) std::atomic<int> next_{0};
   alignas(64) std::atomic<unsigned> generation_{0};
@@ -668,15 +716,6 @@ void TKontiModel::PrepareSteps() {
 void TKontiModel::ReleaseBuffers() {
   team_.reset();
   prepared_ = false;
-}
-
-void TKontiModel::PlaneFluxBelow(int z, double* plane) const {
-  const kernel::TTables tab{kcol_.data(), dkcol_.data(), ecol_.data(), Tminimal};
-  const std::size_t nm = static_cast<std::size_t>(iek) * jek;
-  const double* T = TTT.data() + z * nm;
-  const double* E = EEE.data() + z * nm;
-  const double c = vps * DDZU[z + 2];
-  for (std::size_t i = 0; i < nm; ++i) plane[i] = ZFaceFlow(tab, czin_[i], T[i], T[i + nm], c, E[i]);
 }
 
 void TKontiModel::Step() {

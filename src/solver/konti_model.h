@@ -254,8 +254,6 @@ class TKontiModel {
   void Output();
   void PublishSnapshot(std::shared_ptr<TKontiSnapshot> out);
   std::shared_ptr<TKontiSnapshot> FreeSnapshot();
-  void SweepBlock(int z0, int z1, double* plane, int worker);
-  void PlaneFluxBelow(int z, double* plane) const;
   void ReleaseBuffers();
 
   TKontiHost default_host_;
