@@ -161,6 +161,8 @@ void BM_Outputs(benchmark::State& state) {
       state.SkipWithError("start failed");
       return;
     }
+    // A run ends by raising the stop flag; the run control lowers it before each start.
+    StopFlag = false;
     const auto t0 = std::chrono::steady_clock::now();
     m.Execute();
     m.WaitFor();
