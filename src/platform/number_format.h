@@ -15,7 +15,7 @@ std::optional<long long> ParseInteger(std::string_view text);
 std::string FormatFloat(double value);
 /// Sheet keys are compared upper-cased (ASCII letters only, as the keys are).
 std::string UpperCase(std::string_view text);
-/// printf-style formatting into a std::string (for the Parts' "%8.1f"-style texts).
+/// printf-style formatting into a std::string (message texts such as "Set width %8.1f").
 std::string Format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 
 }  // namespace tavora
