@@ -7,14 +7,14 @@
 #include "app/report_message.h"
 #include "app/setting.h"
 #include "platform/logger.h"
+#include "platform/paths.h"
 
 namespace tavora {
 
 TApplication::TApplication(const std::vector<std::string>& args, const std::string& caster) {
   AppInfo info;
   info.version = TAVORA_VERSION;
-  std::error_code ec;
-  info.path = std::filesystem::read_symlink("/proc/self/exe", ec).string();
+  info.path = ProgramFile();
   for (const auto& a : args) info.params += (info.params.empty() ? "" : " ") + a;
   TLogger::Instance().SetAppInfo(info);
 

@@ -36,8 +36,7 @@ void TDMglobal::StartLog() {
                                                    : std::filesystem::temp_directory_path();
   log.base_name = Setting && !Setting->ProgramFileName.empty() ? Setting->ProgramFileName : "tavora";
   TLogger::Instance().Start(log);
-  TLogger::Instance().Log({"{/}{LNumOff}{*80*}", ">>>> Start {App_name}  v {App_ver}{80@}{now}",
-                           "{@12}From : {App_path}", "{@12}Prms : {App_prm-}{/}"});
+  TLogger::Instance().LogStartBanner();
 }
 
 TDMglobal::TDMglobal() {
@@ -82,8 +81,7 @@ TDMglobal::~TDMglobal() {
     Setting.reset();
   }
   event_list_.reset();
-  TLogger::Instance().Log({"{LNumOff}", "<<<< Stop  {App_name}{80@}{now}", "{*80*}{/}"});
-  TLogger::Instance().Flush();
+  TLogger::Instance().LogStopBanner();
 }
 
 void TDMglobal::StartofSimulation() {

@@ -21,6 +21,7 @@
 #include "material/steel.h"
 #include "platform/logger.h"
 #include "platform/number_format.h"
+#include "platform/paths.h"
 #include "platform/workbook.h"
 #include "results/temperature_file.h"
 #include "results/virtual_values.h"
@@ -37,11 +38,6 @@ std::unique_ptr<TInitData> InitData;
 
 namespace {
 
-std::string WithSeparator(std::string folder) {
-  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-  return folder + '/';
-}
-
 }  // namespace
 
 TInitData::TInitData() = default;
@@ -54,8 +50,7 @@ TInitData::~TInitData() {
     ReportMessage(kKindError, 897, "Error Done Temperature Field");
   }
   if (banner_written_) {
-    TLogger::Instance().Log({"{LNumOff}", "<<<< Stop  {App_name}{80@}{now}", "{*80*}{/}"});
-    TLogger::Instance().Flush();
+    TLogger::Instance().LogStopBanner();
   }
 }
 
@@ -80,9 +75,7 @@ void TInitData::GetDirectory() {
       ReportMessage(kKindError, 402, "Error of set directory for temporary and log files");
       LastErrorCode = 402;
     }
-    std::error_code ec;
-    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    ProgramDirectory = ec ? std::string("./") : WithSeparator(exe.parent_path().string());
+    ProgramDirectory = ProgramFolder();
   } catch (const std::exception&) {
     ReportMessage(kKindError, 419, "Exception of temporary directory");
     LastErrorCode = 419;
@@ -103,8 +96,7 @@ void TInitData::CreateObjets() {
   } catch (const std::exception& e) {
     ReportMessage(kKindError, 886, std::string("Log file could not be started: ") + e.what());
   }
-  TLogger::Instance().Log({"{/}{LNumOff}{*80*}", ">>>> Start {App_name}  v {App_ver}{80@}{now}",
-                           "{@12}From : {App_path}", "{@12}Prms : {App_prm-}{/}"});
+  TLogger::Instance().LogStartBanner();
   banner_written_ = true;
 
   try {

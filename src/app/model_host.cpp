@@ -1,7 +1,5 @@
 #include "app/model_host.h"
 
-#include <chrono>
-
 #include "app/init_data.h"
 #include "caster/heat.h"
 #include "cooling/boundary_condition.h"
@@ -12,17 +10,6 @@
 #include "results/virtual_values.h"
 
 namespace tavora {
-
-namespace {
-
-/// Days since 1899-12-30, the serial day number the heat keeps its times in.
-double SerialDay(std::chrono::system_clock::time_point t) {
-  using namespace std::chrono;
-  const double seconds = duration<double>(t.time_since_epoch()).count();
-  return seconds / 86400.0 + 25569.0;
-}
-
-}  // namespace
 
 double TModelHost::Conductivity(double T) { return owner_.VoSteel->GetVlConductivity(T); }
 double TModelHost::Enthalpy(double T) { return owner_.VoSteel->GetVlEntalphy(T); }
@@ -64,8 +51,8 @@ void TModelHost::AuxiliaryPass(TKontiModel& model, const TKontiSnapshot& out, bo
   model.tokoli = owner_.VoSecondaryCooling->Tambient();
 
   // And the solver's bookkeeping of this output into the heat.
-  heat.ActualTime = SerialDay(out.ActualTime);
-  heat.StartTime = SerialDay(model.StartTime);
+  heat.ActualTime = SerialDateTime(out.ActualTime);
+  heat.StartTime = SerialDateTime(model.StartTime);
   heat.CastTime = out.CastTime;
   heat.CastLength = out.CastLength;
   heat.DBLength = out.DBLength;

@@ -7,6 +7,7 @@
 
 #include "app/init_data.h"
 #include "app/report_message.h"
+#include "platform/paths.h"
 #include "platform/workbook.h"
 
 namespace tavora {
@@ -23,17 +24,6 @@ namespace {
 
 constexpr const char* kProgramName = "tavora";
 constexpr int kWidth30Chars = 7680;
-
-std::string WithSeparator(std::string folder) {
-  if (folder.empty() || folder.back() != '/') folder += '/';
-  return folder;
-}
-
-std::string ExecutableFolder() {
-  std::error_code ec;
-  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  return ec ? std::string("./") : WithSeparator(exe.parent_path().string());
-}
 
 // $VAR and ${VAR} references expanded from the environment; unknown ones become empty.
 std::string ExpandEnvironment(const std::string& value) {
@@ -106,7 +96,7 @@ std::string ToSetting::FileRule(const std::string& value) const {
 }
 
 void ToSetting::GetFileAndDirectory() {
-  ProgramFileDirectory = ExecutableFolder();
+  ProgramFileDirectory = ProgramFolder();
   ProgramDirectory = ProgramFileDirectory;
   ProgramFileName = kProgramName;
 

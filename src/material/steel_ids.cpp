@@ -182,6 +182,32 @@ void Store(ToSteel::ParsedIds& p, int k, int word, double x) {
   }
 }
 
+// First pass of both readers: the header lines ('#': identifier on the first, composition on
+// each) and the lines up to the one whose leading temperature is below `end_below`. Returns the
+// header count and the lines passed, the ending line included.
+struct HeaderScan {
+  int header = 0;
+  int passed = 0;
+};
+
+HeaderScan ScanHeader(const std::vector<std::string>& lines, std::string_view source, bool from_file,
+                      double end_below, ToSteel::ParsedIds& p) {
+  HeaderScan scan;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    ++scan.passed;
+    const std::string& line = lines[i];
+    if (Trim(line).empty()) continue;
+    if (line[0] == '#') {
+      ++scan.header;
+      if (i == 0) ParseIdentifier(line, from_file, p);
+      ParseComposition(line, source, i + 1, p);
+      continue;
+    }
+    if (LeadingNumber(line, source, i + 1) < end_below) break;
+  }
+  return scan;
+}
+
 }  // namespace
 
 void ToSteel::ReadIDSStringS(std::string_view iIDS) {
@@ -195,22 +221,8 @@ void ToSteel::ReadIDSStringS(std::string_view iIDS) {
   }
 
   ParsedIds p;
-  // First pass: header lines (identifier, composition) and the number of data rows, which
-  // end at a temperature below 1 °C or at the end of the text.
-  int header = 0;
-  int passed = 0;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    ++passed;
-    const std::string& line = lines[i];
-    if (Trim(line).empty()) continue;
-    if (line[0] == '#') {
-      ++header;
-      if (i == 0) ParseIdentifier(line, false, p);
-      ParseComposition(line, kSource, i + 1, p);
-      continue;
-    }
-    if (LeadingNumber(line, kSource, i + 1) < 1) break;
-  }
+  // First pass: the data rows end at a temperature below 1 °C or at the end of the text.
+  const auto [header, passed] = ScanHeader(lines, kSource, false, 1, p);
   const int n = passed - header;
   if (n <= 0) {
     ReportMessage(kKindError, kCodeIdsNotCorrect, "File of IDS not correct");
@@ -261,21 +273,8 @@ void ToSteel::ReadIDS() {
   const std::string source = "Property file " + FileName;
 
   ParsedIds p;
-  // First pass: header lines and the row count; a negative temperature ends the data.
-  int header = 0;
-  int passed = 0;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    ++passed;
-    const std::string& line = lines[i];
-    if (Trim(line).empty()) continue;
-    if (line[0] == '#') {
-      ++header;
-      if (i == 0) ParseIdentifier(line, true, p);
-      ParseComposition(line, source, i + 1, p);
-      continue;
-    }
-    if (LeadingNumber(line, source, i + 1) < 0) break;
-  }
+  // First pass: a negative temperature ends the data.
+  const auto [header, passed] = ScanHeader(lines, source, true, 0, p);
   // The line after the header block is never read as data (in the files of the analysis
   // program it is a blank separator line).
   const int n = passed - header - 1;

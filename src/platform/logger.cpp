@@ -131,4 +131,14 @@ void TLogger::FlushLocked() {
   for (const auto& sink : logger_->sinks()) sink->flush();
 }
 
+void TLogger::LogStartBanner() {
+  Log({"{/}{LNumOff}{*80*}", ">>>> Start {App_name}  v {App_ver}{80@}{now}", "{@12}From : {App_path}",
+       "{@12}Prms : {App_prm-}{/}"});
+}
+
+void TLogger::LogStopBanner() {
+  Log({"{LNumOff}", "<<<< Stop  {App_name}{80@}{now}", "{*80*}{/}"});
+  Flush();
+}
+
 }  // namespace tavora

@@ -50,6 +50,9 @@ class TLogger {
   void Log(std::string_view line) { Log(std::vector<std::string>{std::string(line)}); }
   /// Writes everything queued so far to the file.
   void Flush();
+  /// The banners that frame each run of the program in the log.
+  void LogStartBanner();
+  void LogStopBanner();
 
   /// The tag expansion itself (used by Log; public for tests).
   std::vector<std::string> Expand(std::string_view line);

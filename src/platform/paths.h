@@ -1,0 +1,15 @@
+// Folder names as the program keeps them (with a trailing separator) and the program's own file.
+#pragma once
+
+#include <string>
+
+namespace tavora {
+
+/// The folder with exactly one trailing separator ("a/b//" and "a/b" give "a/b/"; "" gives "/").
+std::string WithSeparator(std::string folder);
+/// The running program's file, empty when the system does not say.
+std::string ProgramFile();
+/// The running program's folder with a trailing separator, "./" when the system does not say.
+std::string ProgramFolder();
+
+}  // namespace tavora
