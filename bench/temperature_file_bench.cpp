@@ -18,8 +18,8 @@ void Prepare(TTemperatureFile& f, TFieldInputs& in) {
   s.nw = 32, s.nh = 15, s.nz = 1000;
   s.Width = 1500, s.Height = 205, s.Length = 26000;
   s.dw = 750.0 / 31, s.dh = 205.0 / 14, s.dz = 26000.0 / 999;
-  s.CasterLength = 26000, s.MouldLevel = 100, s.Radius = 8000, s.MoldHeight = 900;
-  s.BottomCurvePart = 3193, s.StraightPart = 7000;
+  s.CasterLength = 26000, s.MouldLevel = 100, s.MoldHeight = 900;
+  s.EndRadius = 16659, s.EndCage = 23659;
   for (int g = 0; g < 14; ++g) s.Segments.push_back({900.0 + g * 1700, 900.0 + g * 1700 + 1650});
   s.NCircle = 17;
   for (int side = 0; side < 3; ++side)

@@ -1,11 +1,11 @@
 #include "app/offline_study.h"
 
+#include <fmt/format.h>
+
 #include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <thread>
-
-#include <fmt/format.h>
 
 #include "app/dm_global.h"
 #include "app/init_data.h"
@@ -14,9 +14,9 @@
 #include "caster/caster.h"
 #include "caster/heat.h"
 #include "caster/input_data.h"
+#include "cooling/boundary_condition.h"
 #include "cooling/mould.h"
 #include "material/steel.h"
-#include "cooling/boundary_condition.h"
 #include "results/field_files.h"
 #include "results/temperature_file.h"
 #include "solver/konti_model.h"
@@ -46,6 +46,20 @@ double ShellAt(const TFieldSnapshot& f, int k, double solidus, bool from_large) 
     previous = t;
   }
   return f.Height;
+}
+
+/// A length measured from the meniscus, or where it ends when the isoline leaves the machine.
+std::string LengthText(double length, double machine_end) {
+  if (length >= machine_end)
+    return fmt::format("beyond the machine end (> {:.0f} mm)", machine_end);
+  return fmt::format("{:10.0f} mm", length);
+}
+
+/// A surface temperature at a point of the caster, or why there is none.
+std::string PointText(const TFieldSnapshot& f, int slice, double position, double caster_length,
+                      double temperature) {
+  if (position > caster_length || slice < 1 || slice + 1 >= f.nz) return "outside the machine";
+  return fmt::format("{:10.1f} °C", temperature);
 }
 
 }  // namespace
@@ -96,16 +110,20 @@ int RunOfflineStudy(const TStudyOptions& options, std::ostream& out, std::ostrea
     if (!options.progress) continue;
     const auto snap = model->Snapshot();
     if (!snap) continue;
-    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    const double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     const auto field = InitData->VoTemperature->Snapshot();
-    out << fmt::format("\r  simulated {:>9}  cast {:8.2f} m  metallurgical length {:7.2f} m  {:6.1f}x real time ",
-                       Clock(snap->ComputeTime), snap->CastLength / 1000.0,
-                       field->MetallurgicalLengthMax / 1000.0, wall > 0 ? snap->ComputeTime / wall : 0.0)
+    out << fmt::format(
+               "\r  simulated {:>9}  cast {:8.2f} m  metallurgical length {:7.2f} m  {:6.1f}x real "
+               "time ",
+               Clock(snap->ComputeTime), snap->CastLength / 1000.0,
+               field->MetallurgicalLengthMax / 1000.0, wall > 0 ? snap->ComputeTime / wall : 0.0)
         << std::flush;
   }
   if (options.progress) out << "\n";
   DMglobal->StopofSimulation();
-  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  const double wall =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
   const auto last = model->Snapshot();
   const auto field = InitData->VoTemperature->Snapshot();
@@ -124,20 +142,31 @@ int RunOfflineStudy(const TStudyOptions& options, std::ostream& out, std::ostrea
   }
 
   const double simulated = last ? last->ComputeTime : 0.0;
-  out << fmt::format("Simulated {} of casting in {:.1f} s ({:.0f}x real time)\n", Clock(simulated), wall,
-                     wall > 0 ? simulated / wall : 0.0);
+  out << fmt::format("Simulated {} of casting in {:.1f} s ({:.0f}x real time)\n", Clock(simulated),
+                     wall, wall > 0 ? simulated / wall : 0.0);
   out << fmt::format("  casting speed                  {:10.2f} m/min\n", heat.CastSpeed);
   out << fmt::format("  casting temperature            {:10.1f} °C\n", heat.TCast);
-  out << fmt::format("  liquid-pool length             {:10.0f} mm\n", field->LiquidPoolLengthMax);
-  out << fmt::format("  metallurgical length           {:10.0f} mm\n", field->MetallurgicalLengthMax);
+  TCaster& caster = *InitData->VoCaster;
+  const double level = InitData->VoMould->Level();
+  const double machine_end = caster.Length() - level;  // from the meniscus
+  out << fmt::format("  liquid-pool length             {}\n",
+                     LengthText(field->LiquidPoolLengthMax, machine_end));
+  out << fmt::format("  metallurgical length           {}\n",
+                     LengthText(field->MetallurgicalLengthMax, machine_end));
   const double solidus = InitData->VoSteel->GetTSolidus();
-  const int mould_exit = field->dz > 0 ? static_cast<int>(std::lround(
-                             (InitData->VoCaster->MoldHeight - InitData->VoMould->Level()) / field->dz))
-                                       : -1;
-  out << fmt::format("  shell at mould exit (SR / LR)  {:10.1f} / {:.1f} mm\n",
-                     ShellAt(*field, mould_exit, solidus, false), ShellAt(*field, mould_exit, solidus, true));
-  out << fmt::format("  surface at unbending point     {:10.1f} °C\n", field->SurfaceTemperatureUnBending);
-  out << fmt::format("  surface at end of cage         {:10.1f} °C\n", field->SurfaceTemperatureEndCage);
+  const int mould_exit =
+      field->dz > 0 ? static_cast<int>(std::lround((caster.MoldHeight - level) / field->dz)) : -1;
+  // Measured on the field at the mould's exit slice; the result workbook's segment shells are
+  // taken at segment boundaries instead.
+  out << fmt::format("  shell at mould exit, width centre (SR / LR) {:.1f} / {:.1f} mm\n",
+                     ShellAt(*field, mould_exit, solidus, false),
+                     ShellAt(*field, mould_exit, solidus, true));
+  out << fmt::format("  surface at unbending point     {}\n",
+                     PointText(*field, field->iUnBending, caster.EndRadius(), caster.Length(),
+                               field->SurfaceTemperatureUnBending));
+  out << fmt::format("  surface at end of cage         {}\n",
+                     PointText(*field, field->iEndCage, caster.EndCage(), caster.Length(),
+                               field->SurfaceTemperatureEndCage));
   out << "Files written:\n  " << result.string() << "\n";
   const std::string strand = InitData->StrGlobalStrand();
   for (const char* name : {"High", "HighQ", "Low", "LowQ", "Side", "SideQ"})

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <numbers>
 #include <stdexcept>
 
 #include "app/report_message.h"
@@ -138,11 +137,11 @@ void TTemperatureFile::VytvorPole(const TFieldSetup& setup) {
     if (N >= 1) Hranice[N] = RoundSlice((end(N - 1) - L) / dz);
     Hranice[N + 1] = RoundSlice((setup.CasterLength - L) / dz);
 
-    // Unbending point and end of the cage.
-    const double unbending =
-        setup.Radius * std::numbers::pi / 2 + setup.MoldHeight + setup.BottomCurvePart;
-    iUnBending = RoundSlice((unbending - L) / dz);
-    iEndCage = RoundSlice((unbending + setup.StraightPart - L) / dz);
+    // Unbending point and end of the cage where the caster itself places them (its bow ends
+    // after the mould, the top straight part and the top curve, not a full quarter arc below
+    // the mould).
+    iUnBending = RoundSlice((setup.EndRadius - L) / dz);
+    iEndCage = RoundSlice((setup.EndCage - L) / dz);
 
     // Cooling-zone boundaries per face: where the feeding zone changes along the rows, and one
     // closing entry at the last row.

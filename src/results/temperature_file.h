@@ -190,12 +190,11 @@ struct TFieldSetup {
   double Tminimal = 600;                     ///< °C
   double Tmaximal = 1600;                    ///< °C
   // Caster.
-  double CasterLength = 0;     ///< mm
-  double MouldLevel = 0;       ///< meniscus below the mould top (TMould.Level), mm
-  double Radius = 0;           ///< mm
-  double MoldHeight = 0;       ///< mm
-  double BottomCurvePart = 0;  ///< mm
-  double StraightPart = 0;     ///< mm
+  double CasterLength = 0;  ///< mm
+  double MouldLevel = 0;    ///< meniscus below the mould top (TMould.Level), mm
+  double MoldHeight = 0;    ///< mm
+  double EndRadius = 0;     ///< unbending point, from the mould top (TCaster.EndRadius), mm
+  double EndCage = 0;       ///< end of the cage, from the mould top (TCaster.EndCage), mm
   /// Entry and exit of each segment slot in use (slot 0 first), mm.
   std::vector<std::array<double, 2>> Segments;
   // Nozzle layout, per face in TSideType order (SmallR, LargeR, Side), rows in layout order.

@@ -38,10 +38,9 @@ TFieldSetup TTemperatureFile::GatherSetup() const {
   if (TMould* mould = FOwner->VoMould.get()) s.MouldLevel = mould->Level();
   if (TCaster* caster = FOwner->VoCaster.get()) {
     s.CasterLength = caster->Length();
-    s.Radius = caster->Radius;
     s.MoldHeight = caster->MoldHeight;
-    s.BottomCurvePart = caster->Bottom_Curve_Part;
-    s.StraightPart = caster->StraightPart;
+    s.EndRadius = caster->EndRadius();
+    s.EndCage = caster->EndCage();
     if (const TSegments* segments = caster->VSegments.get()) {
       const int n = std::max(segments->NSegments, 0);
       for (int i = 0; i < n; ++i) {

@@ -2,10 +2,8 @@
 
 #include "app/init_data.h"
 #include "app/report_message.h"
-#include "caster/caster.h"
 #include "caster/heat.h"
 #include "cooling/boundary_condition.h"
-#include "cooling/mould.h"
 #include "cooling/secondary_cooling.h"
 #include "material/steel.h"
 #include "solver/konti_model.h"
@@ -22,7 +20,9 @@ void AssignSolverInputs(TInitData& owner, TKontiModel& model, bool with_mode) {
   model.Heat = heat.NuHeat;
   model.xek = slab.Width / 2000.0;
   model.yek = slab.Height / 1000.0;
-  model.zek = (owner.VoCaster->Length() - owner.VoMould->Level()) / 1000.0;
+  // The solver's slices are the store's and the boundary maps': slice k lies k · dz below the
+  // meniscus.
+  model.zek = slab.nz > 1 ? (slab.nz - 1) * slab.dz / 1000.0 : slab.dz / 1000.0;
   model.iek = slab.nw;
   model.jek = slab.nh;
   model.kk = slab.nz;

@@ -1,13 +1,14 @@
 #include "solver/konti_model.h"
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <exception>
+#include <limits>
 #include <new>
 #include <stdexcept>
-
-#include <immintrin.h>
 
 #include "app/init_data.h"
 #include "app/report_message.h"
@@ -18,12 +19,12 @@ namespace tavora {
 
 namespace {
 
-constexpr double kLongStepFactor = 1.5;   // every second step is 1.5 · ckk
-constexpr double kMinPerSec = 60.0;       // m/min → m/s
-constexpr double kMillimetres = 1000.0;   // m → mm
-constexpr int kCounterLimit = 1000000;    // GlobalCounterModel wraps above this
-constexpr int kProgressEvery = 10;        // the progress line at every tenth output
-constexpr int kChunksPerStep = 16;        // slice blocks a step is split into
+constexpr double kLongStepFactor = 1.5;  // every second step is 1.5 · ckk
+constexpr double kMinPerSec = 60.0;      // m/min → m/s
+constexpr double kMillimetres = 1000.0;  // m → mm
+constexpr int kCounterLimit = 1000000;   // GlobalCounterModel wraps above this
+constexpr int kProgressEvery = 10;       // the progress line at every tenth output
+constexpr int kChunksPerStep = 16;       // slice blocks a step is split into
 
 /// Heat flow, W, through the lower z-face of a node: conduction to the next slice minus the
 /// enthalpy the strand carries through it.
@@ -127,8 +128,8 @@ TAVORA_AVX2 int ZFaceRow(const kernel::TTables& t, const double* cz, const doubl
 /// New enthalpy and the near inversion of a row; need[x] marks nodes for the full search.
 TAVORA_AVX2 int UpdateRow(const double* EP, const double* yf, const double* rf, const double* xfs,
                           const double* zf, const double* pf, const double* Er, const double* Tr,
-                          const double* cc, double dt, double* en, double* tn,
-                          unsigned char* need, int cnt) {
+                          const double* cc, double dt, double* en, double* tn, unsigned char* need,
+                          int cnt) {
   const __m256d vdt = _mm256_set1_pd(dt);
   const __m256d one = _mm256_set1_pd(1.0);
   const __m256d top = _mm256_set1_pd(kernel::kTableTop);
@@ -142,11 +143,11 @@ TAVORA_AVX2 int UpdateRow(const double* EP, const double* yf, const double* rf, 
     S = _mm256_sub_pd(S, _mm256_loadu_pd(pf + x));
     const __m256d e = _mm256_add_pd(_mm256_loadu_pd(Er + x),
                                     _mm256_div_pd(_mm256_mul_pd(S, vdt), _mm256_loadu_pd(cc + x)));
-    const __m256d r = _mm256_round_pd(_mm256_loadu_pd(Tr + x),
-                                      _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
-    const __m256d inside =
-        _mm256_and_pd(_mm256_and_pd(_mm256_cmp_pd(r, one, _CMP_GE_OQ), _mm256_cmp_pd(r, top, _CMP_LE_OQ)),
-                      _mm256_cmp_pd(e, zero, _CMP_GT_OQ));
+    const __m256d r =
+        _mm256_round_pd(_mm256_loadu_pd(Tr + x), _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+    const __m256d inside = _mm256_and_pd(
+        _mm256_and_pd(_mm256_cmp_pd(r, one, _CMP_GE_OQ), _mm256_cmp_pd(r, top, _CMP_LE_OQ)),
+        _mm256_cmp_pd(e, zero, _CMP_GT_OQ));
     // Rows i − 1 … i + 2 of each lane in one load (the table has a spare row past its end),
     // transposed into the three rows the search looks at.
     const Lanes l = Indices(_mm256_cvttpd_epi32(_mm256_blendv_pd(one, r, inside)));
@@ -182,8 +183,8 @@ TAVORA_AVX2 int UpdateRow(const double* EP, const double* yf, const double* rf, 
 
 /// The clamp at the casting temperature and the write-back of a row.
 TAVORA_AVX2 int FinishRow(const double* tn, const double* en, const double* yf, const double* zf,
-                          double tp, double EPnula, bool menisc, double* Tr, double* Er,
-                          double* rf, double* pf, int cnt) {
+                          double tp, double EPnula, bool menisc, double* Tr, double* Er, double* rf,
+                          double* pf, int cnt) {
   const __m256d vtp = _mm256_set1_pd(tp);
   const __m256d ve = _mm256_set1_pd(EPnula);
   int x = 0;
@@ -299,7 +300,8 @@ __attribute__((always_inline)) inline void SweepBody(const SweepArgs& a, int z0,
         if (need[x]) tn[x] = kernel::TemperatureFromEnthalpy(tab, Tr[x], en[x]);
       }
       x0 = 0;
-      if constexpr (kAvx2) x0 = avx::FinishRow(tn, en, yf, zf, tp, EPnula, menisc, Tr, Er, rf, pf, n);
+      if constexpr (kAvx2)
+        x0 = avx::FinishRow(tn, en, yf, zf, tp, EPnula, menisc, Tr, Er, rf, pf, n);
       for (int x = x0; x < n; ++x) {
         const bool hot = tn[x] > tp;
         const double t = hot ? tp : tn[x];
@@ -312,13 +314,12 @@ __attribute__((always_inline)) inline void SweepBody(const SweepArgs& a, int z0,
   }
 }
 
-TAVORA_AVX2 void SweepAvx2(const SweepArgs& a, int z0, int z1, double* plane,
-                           const double* below, Scratch& s) {
+TAVORA_AVX2 void SweepAvx2(const SweepArgs& a, int z0, int z1, double* plane, const double* below,
+                           Scratch& s) {
   SweepBody<true>(a, z0, z1, plane, below, s);
 }
 
-void SweepBase(const SweepArgs& a, int z0, int z1, double* plane, const double* below,
-               Scratch& s) {
+void SweepBase(const SweepArgs& a, int z0, int z1, double* plane, const double* below, Scratch& s) {
   SweepBody<false>(a, z0, z1, plane, below, s);
 }
 
@@ -330,8 +331,10 @@ __attribute__((always_inline)) inline void PlaneBody(const SweepArgs& a, int z, 
   const double* T = a.T + z * nm;
   const double* E = a.E + z * nm;
   int i0 = 0;
-  if constexpr (kAvx2) i0 = avx::ZFaceRow(a.tab, a.czin, T, T + nm, a.c, E, out, static_cast<int>(nm));
-  for (std::size_t i = i0; i < nm; ++i) out[i] = ZFaceFlow(a.tab, a.czin[i], T[i], T[i + nm], a.c, E[i]);
+  if constexpr (kAvx2)
+    i0 = avx::ZFaceRow(a.tab, a.czin, T, T + nm, a.c, E, out, static_cast<int>(nm));
+  for (std::size_t i = i0; i < nm; ++i)
+    out[i] = ZFaceFlow(a.tab, a.czin[i], T[i], T[i + nm], a.c, E[i]);
 }
 
 TAVORA_AVX2 void PlaneAvx2(const SweepArgs& a, int z, double* out) { PlaneBody<true>(a, z, out); }
@@ -512,8 +515,7 @@ void TKontiHost::ReadInitialEnthalpy(double fill, int iek, int jek, int kk,
 
 // ------------------------------------------------------------------------------------------
 
-TKontiModel::TKontiModel()
-    : ActualTime(std::chrono::system_clock::now()), StartTime(ActualTime) {}
+TKontiModel::TKontiModel() : ActualTime(std::chrono::system_clock::now()), StartTime(ActualTime) {}
 
 TKontiModel::~TKontiModel() {
   Terminate();
@@ -660,7 +662,9 @@ void TKontiModel::SetMeshCoefficients() {
   const int n = iek, m = jek;
   dx_ = xek / (iek - 1);
   dy_ = yek / (jek - 1);
-  dz_ = zek / kk;
+  // Slices lie at both ends of the modelled length, like the nodes across the section, so that
+  // slice k is k · dz from the meniscus in the solver, the boundary maps and the field store.
+  dz_ = kk > 1 ? zek / (kk - 1) : zek;
   DDZU.assign(static_cast<std::size_t>(kk) + 2, 0.0);
   DDZ.assign(static_cast<std::size_t>(kk) + 2, 0.0);
   DDZU[1] = 1;
@@ -711,6 +715,117 @@ void TKontiModel::PrepareSteps() {
   team_ = std::make_unique<TStepTeam>(*this, Threads);
   tp_step_ = tp;
   prepared_ = true;
+  substeps_reported_ = 1;
+  UpdateSubSteps();
+}
+
+namespace {
+
+/// Largest slope, W/(m²·K), of the heat flow density of radiation plus natural convection from a
+/// surface at T ≤ Tmax towards surroundings at Tm: the face's own weight in the explicit update
+/// falls with it, so it bounds the step like a heat-transfer coefficient does.
+double SurfaceLossSlope(double Tm, double Tmax) {
+  auto q = [&](double T) {
+    return (kernel::RadiationCoefficient(Tm, T) + kernel::ConvectionCoefficient(Tm, T)) * (T - Tm);
+  };
+  double slope = 0.0;
+  for (double T = Tm; T < Tmax; T += 1.0) slope = std::max(slope, q(T + 1.0) - q(T));
+  return slope;
+}
+
+double MaxOf(const std::vector<double>& v, double floor) {
+  double m = floor;
+  for (double a : v)
+    if (a > m) m = a;
+  return m;
+}
+
+double MinOf(const std::vector<double>& v, double ceiling) {
+  double m = ceiling;
+  for (double a : v)
+    if (a < m) m = a;
+  return m;
+}
+
+}  // namespace
+
+// The update of a node is E' = E + dt/C · (Σ couplings · (T_neighbour − T) − A · vps · E + inflow).
+// Linearised with dT = dE / c (c the volumetric heat capacity of a table row), a node's own
+// enthalpy keeps the weight 1 − dt · r, with the rate
+//   r = (Σ conduction couplings · k_max + Σ cooled face areas · W_max) / (C · c_min) + A · vps / C.
+// k_max and c_min are taken over the table rows from 0 °C up to the casting temperature, W_max is
+// the largest heat-transfer coefficient of the maps plus the slope of radiation and convection;
+// an imposed flux does not depend on the node's temperature and adds nothing.
+// - Interior slices form a chain along the strand, each fed by the one above: unless every weight
+//   stays non-negative (dt · r ≤ 1), an error grows from slice to slice (the upwind transport
+//   amplifies by |1 − dt · r| + dt · r per step) and the field leaves [surroundings, casting
+//   temperature].
+// - The meniscus and end slices hold half cells and start or end the chain: their own error only
+//   has to decay, including the chequered pattern across the slice, whose factor is
+//   1 − dt · (r + in-plane couplings); it stays above −1 for dt · (r + in-plane) ≤ 2.
+double TKontiModel::StableStep() const {
+  const int n = iek, m = jek;
+  if (n < 1 || m < 1 || kk < 1 || vx_[0].empty() || kcol_.empty()) return 0.0;
+  const int top = std::clamp(static_cast<int>(std::ceil(tp_step_)), 2, kernel::kTableRows - 1);
+  double kmax = 0.0, cmin = 0.0;
+  for (int i = 1; i < top; ++i) {
+    kmax = std::max(kmax, kcol_[i]);
+    const double c = ecol_[i + 1] - ecol_[i];
+    if (c > 0.0 && (cmin == 0.0 || c < cmin)) cmin = c;
+  }
+  kmax = std::max({kmax, kcol_[0], kcol_[top]});
+  if (!(cmin > 0.0)) return 0.0;
+  // The coldest surroundings (at most 0 °C), kept physical so that the scan below stays short.
+  const double Tm = std::clamp(
+      std::min({MinOf(Maps.TOMH, 0.0), MinOf(Maps.TOMD, 0.0), MinOf(Maps.TOMY, 0.0)}), -273.0, 0.0);
+  const double alpha =
+      std::max({MaxOf(Maps.ALFXH, 0.0), MaxOf(Maps.ALFXD, 0.0), MaxOf(Maps.ALFY, 0.0)});
+  const double wmax = alpha + SurfaceLossSlope(Tm, std::clamp(tp_step_, Tm, 2000.0));
+
+  double limit = std::numeric_limits<double>::infinity();
+  for (int kind = 0; kind < 2; ++kind) {
+    // kind 0: half cells of the meniscus and end slices, one z-neighbour; kind 1: interior.
+    if (kind == 1 && kk < 3) continue;
+    const double zlinks = kind == 0 ? 1.0 : 2.0;
+    const double length = kind == 0 ? dz_ / 2 : dz_;
+    for (int y = 0; y < m; ++y) {
+      for (int x = 0; x < n; ++x) {
+        const std::size_t i = static_cast<std::size_t>(y) * n + x;
+        double plane = 0.0, faces = 0.0;
+        if (x > 0) plane += vx_[kind][i - 1];
+        (x < n - 1 ? plane : faces) += vx_[kind][i];
+        if (y > 0)
+          plane += vy_[kind][i - n];
+        else
+          faces += vytop_[kind][x];
+        (y < m - 1 ? plane : faces) += vy_[kind][i];
+        const double C = cc_[kind][i] * cmin;
+        const double in_plane = plane * kmax / C;
+        const double r =
+            in_plane + (zlinks * czin_[i] * kmax + faces * wmax) / C + std::fabs(vps) / length;
+        if (r > 0.0) limit = std::min(limit, kind == 1 ? 1.0 / r : 2.0 / (r + in_plane));
+      }
+    }
+  }
+  return std::isfinite(limit) ? limit : 0.0;
+}
+
+void TKontiModel::UpdateSubSteps() {
+  const double limit = StableStep();
+  const double longest = kLongStepFactor * ckk;
+  int parts = 1;
+  if (limit > 0.0 && longest > limit) {
+    const double need = std::ceil(longest / limit);
+    parts = need < 1e6 ? static_cast<int>(need) : 1000000;
+  }
+  substeps_ = parts;
+  if (parts > substeps_reported_) {
+    substeps_reported_ = parts;
+    ReportMessage(kKindWarning, 130,
+                  Format("Time step %.3f s (longer step %.3f s) above the stability limit %.4f s: "
+                         "each step computed in %d parts (longest part %.4f s)",
+                         ckk, longest, limit, parts, longest / parts));
+  }
 }
 
 void TKontiModel::ReleaseBuffers() {
@@ -746,7 +861,18 @@ void TKontiModel::Step() {
   a.c = kk >= 2 ? vps * DDZU[2] : 0.0;
   a.tp = tp_step_;
   a.EPnula = EPnula;
-  team_->Run(a);
+  if (substeps_ > 1) {
+    // A step beyond the stability limit is computed as equal parts that respect it; the step
+    // itself (clocks, outputs, the step counter) keeps its length.
+    a.dt = dt_ / substeps_;
+    for (int part = 0; part < substeps_; ++part) {
+      if (part > 0)
+        for (std::size_t i = 0; i < nm; ++i) TTT[i] = tp_step_;
+      team_->Run(a);
+    }
+  } else {
+    team_->Run(a);
+  }
 
   if (FOwner) {
     int counter = FOwner->GlobalCounterModel + 1;
@@ -907,6 +1033,7 @@ void TKontiModel::Output() {
   }
   tp_step_ = tp;
   CopyBoundaryMaps();
+  UpdateSubSteps();
 
   if (ReCalcWrite) ReCalcWrite->Resume(std::move(out));
 }

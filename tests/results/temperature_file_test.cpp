@@ -41,8 +41,9 @@ TFieldSetup SmallSetup() {
   s.Length = (kNz - 1) * kD;     // 1000 mm
   s.CasterLength = 1100;
   s.MouldLevel = kLevel;
-  s.MoldHeight = 400;       // unbending at (400 − 100) / 10 = slice 30
-  s.StraightPart = 300;     // end of cage at slice 60
+  s.MoldHeight = 400;
+  s.EndRadius = 400;        // unbending at (400 − 100) / 10 = slice 30
+  s.EndCage = 700;          // end of cage at slice 60
   s.Segments = {{0, 350}};  // one segment: boundary at (350 − 100) / 10 = slice 25
   return s;
 }
@@ -209,7 +210,7 @@ TEST_F(FieldTest, UnbendingAndEndOfCageAgainstTheirLimits) {
 
 TEST_F(FieldTest, PointsOutsideTheMeshAreSkippedAndReportedOnce) {
   TFieldSetup s = SmallSetup();
-  s.StraightPart = 5000;                 // end of cage far beyond the mesh
+  s.EndCage = 5400;                      // end of cage far beyond the mesh
   s.Segments = {{0, 350}, {360, 3000}};  // second exit beyond the mesh
   field.VytvorPole(s);
   FillLinear(field);

@@ -82,7 +82,13 @@ class ReferenceSweep {
   using A3 = std::vector<A2>;
 
   explicit ReferenceSweep(const TKontiModel& m)
-      : iek(m.iek), jek(m.jek), kk(m.kk), tp(m.tp), vps(m.vps), EPnula(m.EPnula), ckk(m.ckk),
+      : iek(m.iek),
+        jek(m.jek),
+        kk(m.kk),
+        tp(m.tp),
+        vps(m.vps),
+        EPnula(m.EPnula),
+        ckk(m.ckk),
         Tminimal(m.Tminimal) {
     K.resize(kernel::kTableRows);
     EP.resize(kernel::kTableRows);
@@ -123,7 +129,8 @@ class ReferenceSweep {
       TOMY[z] = b.TOMY[z - 1];
     }
     // Mesh coefficients.
-    const double dx = m.xek / (iek - 1), dy = m.yek / (jek - 1), dz = m.zek / kk;
+    const double dx = m.xek / (iek - 1), dy = m.yek / (jek - 1),
+                 dz = kk > 1 ? m.zek / (kk - 1) : m.zek;
     DDZU = DDZ = A1(kk + 2, 0.0);
     DDZU[1] = 1;
     for (int z = 2; z <= kk; ++z) DDZU[z] = dz;
@@ -170,8 +177,18 @@ class ReferenceSweep {
     return RadiationCoefficient(Tm, T) + std::max(alpha, ConvectionCoefficient(Tm, T));
   }
 
-  void Step() {
+  /// One step of the scheme, in `parts` equal sweeps (as the solver splits a step that exceeds
+  /// its stability limit).
+  void Step(int parts = 1) {
     dt = dt == ckk ? 1.5 * ckk : ckk;
+    if (parts == 1) {
+      Sweep(dt);
+      return;
+    }
+    for (int p = 0; p < parts; ++p) Sweep(dt / parts);
+  }
+
+  void Sweep(double step) {
     A2 pf(iek + 1, A1(jek + 1, 0.0)), pin = pf;
     A1 rf(iek + 1, 0.0), rin = rf;
     for (int y = 1; y <= jek; ++y)
@@ -213,7 +230,7 @@ class ReferenceSweep {
             xf = VVX[x][y][z] * Cond((T + Tn) / 2) * (Tn - T);
           }
           const double S = rf[x] + rin[x] + xf + xin + pf[x][y] + pin[x][y];
-          const double En = E + S * dt / CC[x][y][z];
+          const double En = E + S * step / CC[x][y][z];
           EEE[x][y][z] = En;
           TTT[x][y][z] = TFromE(T, En);
           if (TTT[x][y][z] > tp) {

@@ -8,6 +8,7 @@
 #include <random>
 
 #include "konti_fixture.h"
+#include "test_support.h"
 
 namespace tavora::test {
 namespace {
@@ -64,15 +65,100 @@ TEST_P(KontiBitForBit, FastSweepEqualsPlainSweep) {
 
 INSTANTIATE_TEST_SUITE_P(Splits, KontiBitForBit,
                          ::testing::Values(SplitCase{5, 4, 12, 1, 30}, SplitCase{5, 4, 12, 2, 30},
-                                           SplitCase{8, 6, 37, 2, 25},
-                                           SplitCase{32, 15, 40, 2, 12},
-                                           SplitCase{32, 15, 40, 1, 12},
-                                           SplitCase{8, 6, 37, 1, 25}, SplitCase{8, 6, 37, 2, 1},
-                                           SplitCase{2, 2, 1, 2, 10}, SplitCase{3, 2, 2, 2, 10}));
+                                           SplitCase{8, 6, 37, 2, 25}, SplitCase{32, 15, 40, 2, 12},
+                                           SplitCase{32, 15, 40, 1, 12}, SplitCase{8, 6, 37, 1, 25},
+                                           SplitCase{8, 6, 37, 2, 1}, SplitCase{2, 2, 1, 2, 10},
+                                           SplitCase{3, 2, 2, 2, 10}));
+
+/// A strand of the default spacing along it (26 mm slices over 2 m) and across it.
+void SetFineStrand(TKontiModel& m, SteelHost& host, double speed, double step) {
+  const int iek = 8, jek = 9, kk = 78;
+  FillRealisticMaps(host.maps_, iek, jek, kk, false);
+  m.Host = &host;
+  SetSmallStrand(m, iek, jek, kk);
+  m.xek = 0.17;  // 24 mm across the half width, 26 mm through the thickness
+  m.vmpm = speed;
+  m.ckk = step;
+}
+
+struct OperatingPoint {
+  double speed, step;  // m/min, s
+};
+
+class KontiStability : public ::testing::TestWithParam<OperatingPoint> {};
+
+// Over the whole range of speeds and steps the program accepts, the field stays between the
+// coldest surroundings and the casting temperature once the strand has passed the whole mesh,
+// and a step is split exactly when its longer variant exceeds the stability limit.
+TEST_P(KontiStability, FieldStaysBetweenSurroundingsAndCastingTemperature) {
+  const OperatingPoint p = GetParam();
+  MessageRecorder messages;
+  SteelHost host;
+  TKontiModel m;
+  SetFineStrand(m, host, p.speed, p.step);
+  ASSERT_TRUE(m.StartVypoctu());
+  m.PrepareSteps();
+  const double limit = m.StableStep();
+  ASSERT_GT(limit, 0.0);
+  const bool split = 1.5 * p.step > limit;
+  EXPECT_EQ(m.SubSteps() > 1, split) << "limit " << limit;
+  EXPECT_LE(1.5 * p.step / m.SubSteps(), limit);
+  EXPECT_EQ(messages.Count(130), split ? 1 : 0);
+
+  const double passage = 1.5 * 2.0 / (p.speed / 60.0);  // 1.5 strand passages, s
+  double t = 0;
+  while (t < passage) {
+    m.Step();
+    t += m.LastStep();
+  }
+  const double coldest = 20.0;  // lowest surroundings temperature of the maps
+  for (std::size_t i = 0; i < m.TTT.size(); ++i) {
+    ASSERT_TRUE(std::isfinite(m.EEE[i]));
+    ASSERT_GE(m.TTT[i], coldest) << "node " << i;
+    ASSERT_LE(m.TTT[i], m.tp) << "node " << i;
+  }
+  // Below the mould the centre cools monotonically along the strand.
+  const int centre = m.jek / 2;
+  for (int z = m.kk * 15 / 100 + 2; z + 1 < m.kk; ++z)
+    ASSERT_LE(m.TTT[m.Index(0, centre, z + 1)], m.TTT[m.Index(0, centre, z)] + 1e-9)
+        << "slice " << z;
+  EXPECT_EQ(messages.Count(130), split ? 1 : 0);  // reported once per run
+}
+
+INSTANTIATE_TEST_SUITE_P(Range, KontiStability,
+                         ::testing::Values(OperatingPoint{0.3, 0.5}, OperatingPoint{1.0, 0.5},
+                                           OperatingPoint{2.4, 0.5}, OperatingPoint{6.0, 0.5},
+                                           OperatingPoint{10.0, 0.5}, OperatingPoint{1.0, 2.0},
+                                           OperatingPoint{10.0, 2.0}, OperatingPoint{2.4, 0.01}));
+
+// A split step is the plain sweep run with the parts, bit for bit; the step itself keeps its
+// length for the clocks.
+TEST(KontiStability, SplitStepIsThePlainSweepInParts) {
+  SteelHost host;
+  TKontiModel m;
+  SetFineStrand(m, host, 6.0, 0.5);
+  ASSERT_TRUE(m.StartVypoctu());
+  ReferenceSweep ref(m);
+  m.PrepareSteps();
+  const int parts = m.SubSteps();
+  ASSERT_GT(parts, 1);
+  for (int s = 0; s < 20; ++s) {
+    m.Step();
+    ref.Step(parts);
+  }
+  EXPECT_EQ(m.LastStep(), 0.75);
+  for (int z = 1; z <= m.kk; ++z)
+    for (int y = 1; y <= m.jek; ++y)
+      for (int x = 1; x <= m.iek; ++x) {
+        const std::size_t i = m.Index(x - 1, y - 1, z - 1);
+        ASSERT_EQ(std::memcmp(&m.EEE[i], &ref.EEE[x][y][z], sizeof(double)), 0)
+            << "node " << x << "," << y << "," << z;
+      }
+}
 
 /// Stored heat Σ E · V over the cells, J, with cell volumes worked out independently.
 long double StoredHeat(const TKontiModel& m) {
-  const double dx = m.xek / (m.iek - 1), dy = m.yek / (m.jek - 1), dz = m.zek / m.kk;
+  const double dx = m.xek / (m.iek - 1), dy = m.yek / (m.jek - 1), dz = m.zek / (m.kk - 1);
   long double h = 0;
   for (int z = 0; z < m.kk; ++z)
     for (int y = 0; y < m.jek; ++y)
@@ -99,7 +185,7 @@ TEST(KontiStep, HeatBalanceOfOneStep) {
   m.PrepareSteps();
   for (int s = 0; s < 9; ++s) m.Step();  // next step is 0.75 s
 
-  const double dx = m.xek / (iek - 1), dy = m.yek / (jek - 1), dz = m.zek / kk;
+  const double dx = m.xek / (iek - 1), dy = m.yek / (jek - 1), dz = m.zek / (kk - 1);
   auto ex = [&](int x) { return (x == 0 || x == iek - 1) ? dx / 2 : dx; };
   auto ey = [&](int y) { return (y == 0 || y == jek - 1) ? dy / 2 : dy; };
   auto ez = [&](int z) { return (z == 0 || z == kk - 1) ? dz / 2 : dz; };
@@ -166,8 +252,8 @@ TEST(KontiStep, EqualBroadFacesGiveSymmetricThickness) {
   for (int z = 0; z < kk; ++z)
     for (int y = 0; y < jek / 2; ++y)
       for (int x = 0; x < iek; ++x)
-        worst = std::max(worst, std::fabs(m.TTT[m.Index(x, y, z)] -
-                                          m.TTT[m.Index(x, jek - 1 - y, z)]));
+        worst =
+            std::max(worst, std::fabs(m.TTT[m.Index(x, y, z)] - m.TTT[m.Index(x, jek - 1 - y, z)]));
   EXPECT_LT(worst, 1e-8);
   // The faces have cooled well below the centre.
   EXPECT_LT(m.TTT[m.Index(0, 0, kk - 1)], m.TTT[m.Index(0, jek / 2, kk - 1)] - 50);
@@ -236,7 +322,7 @@ TEST_F(KernelTables, NearInversionEqualsTheSearchBitForBit) {
 }
 
 TEST_F(KernelTables, InversionEndsAndLookups) {
-  EXPECT_EQ(kernel::TemperatureFromEnthalpy(t, 1000, 0.0), 600.0);   // no enthalpy: Tminimal
+  EXPECT_EQ(kernel::TemperatureFromEnthalpy(t, 1000, 0.0), 600.0);  // no enthalpy: Tminimal
   EXPECT_EQ(kernel::TemperatureFromEnthalpy(t, 1000, -5.0), 600.0);
   EXPECT_EQ(kernel::TemperatureFromEnthalpy(t, 1590, EP[1600] * 2), 1600.0);  // above the table
   EXPECT_EQ(kernel::TemperatureFromEnthalpy(t, 1601.4, EP[1600] * 2), 1600.0);
