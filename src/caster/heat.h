@@ -34,6 +34,10 @@ class THeat {
   /// irow below 1 means the sheet's last used row.
   void SetFromXLS(const Workbook& XLS, int NuList, int irow);
   void SetFromXLS(const Sheet& sheet, int irow);
+  /// Writes the "HEAT" sheet SetFromXLS reads: keys in row 0, the heat in row 1 (with the
+  /// steel's composition and the loops' water flows), so that a copy of the caster workbook
+  /// casts the same heat.
+  void GetToXLS(Sheet& sheet) const;
 
   TInitData* FOwner = nullptr;
   int NuHeat = 0;                ///< heat number

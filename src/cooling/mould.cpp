@@ -45,6 +45,23 @@ constexpr const char* kMouldTitles[] = {
     "Level_MIN",       "Level_MAX",       "Level_DEF"};
 constexpr int kMouldColumns = static_cast<int>(std::size(kMouldTitles));
 
+// Operating values written after the columns above, so that a copy of the caster workbook
+// reproduces the mould; a sheet without these titles leaves the fields as they are.
+constexpr struct {
+  const char* title;
+  double TMould::*field;
+} kMouldExtraReals[] = {{"TW_INPUT", &TMould::TwInput},
+                        {"PRESSURE_WATER_INPUT", &TMould::PressureWaterInput},
+                        {"NEGATIVE_STRIP", &TMould::NegativeStrip},
+                        {"OLD_WIDTH", &TMould::OldWidth},
+                        {"NEW_WIDTH", &TMould::NewWidth},
+                        {"CONTRACTION", &TMould::Contraction}};
+constexpr struct {
+  const char* title;
+  int TMould::*field;
+} kMouldExtraInts[] = {{"WIDTH_CHANGE_MODE", &TMould::WidthChangeMode},
+                       {"TOK_BY_SPEED", &TMould::TokBySpeedYes}};
+
 constexpr const char* kDistributionTitles[] = {"ID", "STRAND_NO", "MOLD_DISTR_TYPE", "WIDTH",
                                                "LOCATION", "Z", "POINT0", "POINT1",
                                                "POINT2", "POINT3", "POINT4"};
@@ -456,6 +473,15 @@ void TMould::SetMouldFromXLS(const Sheet& sheet) {
       ReadFloat(sheet, col[20], row, Level_MIN);
       ReadFloat(sheet, col[21], row, Level_MAX);
       ReadFloat(sheet, col[22], row, Level_DEF);
+      for (const auto& extra : kMouldExtraReals) {
+        const int c = sheet.ColumnOf(extra.title, -1);
+        if (c >= 0) ReadFloat(sheet, c, row, this->*extra.field);
+      }
+      for (const auto& extra : kMouldExtraInts) {
+        const int c = sheet.ColumnOf(extra.title, -1);
+        if (c >= 0) ReadInt(sheet, c, row, this->*extra.field);
+      }
+      TakeSheetWater();
     }
   } catch (const std::exception&) {
     // The fields read so far stay.
@@ -480,6 +506,36 @@ void TMould::GetMouldToXLS(Sheet& sheet) const {
   sheet.SetFloat(20, r, Level_MIN);
   sheet.SetFloat(21, r, Level_MAX);
   sheet.SetFloat(22, r, Level_DEF);
+  c = kMouldColumns;
+  for (const auto& extra : kMouldExtraReals) {
+    sheet.SetCurrentFormat(CellFormat::F1);
+    sheet.SetText(c, 0, extra.title);
+    sheet.SetCurrentFormat(CellFormat::Default);
+    sheet.SetFloat(c++, r, this->*extra.field);
+  }
+  for (const auto& extra : kMouldExtraInts) {
+    sheet.SetCurrentFormat(CellFormat::F1);
+    sheet.SetText(c, 0, extra.title);
+    sheet.SetCurrentFormat(CellFormat::Default);
+    sheet.SetInteger(c++, r, this->*extra.field);
+  }
+}
+
+void TMould::TakeSheetWater() {
+  // The sheet's water data are the mould's operating values: without them a plant read from a
+  // workbook would cool with the constructor's flows and temperatures.
+  TwInputSR = defTW_Input_SR;
+  TwOutputSR = defTW_Output_SR;
+  FlowSR = defFlow_SR;
+  TwInputLR = defTW_Input_LR;
+  TwOutputLR = defTW_Output_LR;
+  FlowLR = defFLOW_LR;
+  TwInputLEFT = defTW_Input_LEFT;
+  TwOutputLEFT = defTW_Output_LEFT;
+  FlowLEFT = defFlow_LEFT;
+  TwInputRIGHT = defTW_Input_RIGHT;
+  TwOutputRIGHT = defTW_Output_RIGHT;
+  FlowRIGHT = defFlow_RIGHT;
 }
 
 void TMould::SetDistributionFromXLS(const Sheet& sheet) {

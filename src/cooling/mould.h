@@ -90,7 +90,11 @@ class TMould {
   /// index NuList1); a negative index skips that sheet quietly.
   void SetFromXLS(const Workbook& XLS, int NuList, int NuList1);
   void GetToXLS(Workbook& XLS, int NuList, int NuList1) const;
+  /// The mould sheet's row of this strand and thickness: its water data become the operating
+  /// values as well as the stored ones.
   void SetMouldFromXLS(const Sheet& sheet);
+  /// The stored water data of the sheet (defTW_..., def...Flow...) as operating values.
+  void TakeSheetWater();
   void SetDistributionFromXLS(const Sheet& sheet);
   void GetMouldToXLS(Sheet& sheet) const;
   void GetDistributionToXLS(Sheet& sheet) const;
