@@ -109,6 +109,8 @@ void THeat::SetFromXLS(const Sheet& sheet, int irow) {
       CastingMode = integer(1);
     } else if (SetElement(key, real(key == "C" ? 0.1 : 0))) {
       // an element of the steel's composition
+    } else if (SetElementRange(key, sheet.AsFloat(col, row))) {
+      // a limit of an element's admissible range
     } else if (key.size() >= 10 && key.compare(0, 8, "SEFLOW01") == 0) {
       const std::string digits = key.substr(8);
       const std::optional<long long> loop = ParseInteger(digits);
@@ -144,6 +146,11 @@ void THeat::GetToXLS(Sheet& sheet) const {
   if (steel) {
     for (const ToSteel::Element& e : ToSteel::Elements())
       sheet.SetFloat(key(UpperCase(e.symbol)), 1, steel->*e.actual);
+    // The grade's admissible range of each element, which the composition check reads.
+    for (const ToSteel::Element& e : ToSteel::Elements()) {
+      sheet.SetFloat(key(UpperCase(e.symbol) + "_MIN"), 1, steel->*e.min);
+      sheet.SetFloat(key(UpperCase(e.symbol) + "_MAX"), 1, steel->*e.max);
+    }
   }
   const TSecondaryCooling* cooling = FOwner ? FOwner->VoSecondaryCooling.get() : nullptr;
   const int loops = (FOwner && FOwner->VoCaster) ? FOwner->VoCaster->NumberOfCircuts : 0;
@@ -159,6 +166,18 @@ bool THeat::SetElement(const std::string& key, double value) {
   for (const ToSteel::Element& e : ToSteel::Elements()) {
     if (UpperCase(e.symbol) != key) continue;
     if (FOwner && FOwner->VoSteel) FOwner->VoSteel.get()->*e.actual = value;
+    return true;
+  }
+  return false;
+}
+
+bool THeat::SetElementRange(const std::string& key, std::optional<double> value) {
+  const bool min = key.ends_with("_MIN");
+  if (!min && !key.ends_with("_MAX")) return false;
+  const std::string symbol = key.substr(0, key.size() - 4);
+  for (const ToSteel::Element& e : ToSteel::Elements()) {
+    if (UpperCase(e.symbol) != symbol) continue;
+    if (value && FOwner && FOwner->VoSteel) FOwner->VoSteel.get()->*(min ? e.min : e.max) = *value;
     return true;
   }
   return false;

@@ -77,7 +77,8 @@ constexpr std::string_view kSavedSheets[] = {"CONFIG",
                                              "TAV_SEC_COOLING",
                                              "TAV_PRACT_COOL_LOOP",
                                              "TAV_POWDER",
-                                             "HEAT"};
+                                             "HEAT",
+                                             "TAV_BPS"};
 
 constexpr int kCodeCopyRenamed = 460;
 
@@ -292,6 +293,7 @@ Workbook TInputData::BuildWorkbook() {
   cooling.GetCurveFromXLS(XLS, kCurveRead, 12);
   Need(mould.VoPowder, "mould powder").GetToXLS(XLS, 13);
   Need(o.VoHeat, "heat").GetToXLS(XLS.At(14));
+  mould.GetBPSToXLS(XLS.At(15));
   return XLS;
 }
 

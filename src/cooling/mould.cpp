@@ -611,6 +611,37 @@ void TMould::SetBPSFromXLS(const Sheet& sheet) {
   }
 }
 
+void TMould::GetBPSToXLS(Sheet& sheet) const {
+  static const char* const kTitles[] = {"ID", "STRAND_NO", "THICKNESS", "SIDE", "LEVEL",
+                                        "Z",  "X",         "H",         "T"};
+  WriteTitles(sheet, kTitles, 9);
+  int r = 0;
+  for (int level = 1; level <= 2; ++level) {
+    const BreakArray& z = level == 1 ? BPS_ZHi : BPS_ZLow;
+    const BreakArray& x = level == 1 ? BPS_XHi : BPS_XLow;
+    const BreakArray& h = level == 1 ? BPS_HHi : BPS_HLow;
+    const BreakArray& t = level == 1 ? BPS_THi : BPS_TLow;
+    for (std::size_t f = 0; f < 4; ++f) {
+      // Slots up to the last one in use, so that each reads back into the same slot.
+      std::size_t used = 0;
+      for (std::size_t i = 0; i < kBreakSlots; ++i)
+        if (z[f][i] != 0 || x[f][i] != 0 || h[f][i] != 0 || t[f][i] != 0) used = i + 1;
+      for (std::size_t i = 0; i < used; ++i) {
+        ++r;
+        sheet.SetInteger(0, r, r);
+        sheet.SetInteger(1, r, GlobalStrand());
+        sheet.SetInteger(2, r, GlobalThickness());
+        sheet.SetInteger(3, r, static_cast<int>(f));
+        sheet.SetInteger(4, r, level);
+        sheet.SetFloat(5, r, z[f][i]);
+        sheet.SetFloat(6, r, x[f][i]);
+        sheet.SetFloat(7, r, h[f][i]);
+        sheet.SetFloat(8, r, t[f][i]);
+      }
+    }
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Links to the rest of the model
 

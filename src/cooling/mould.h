@@ -101,6 +101,9 @@ class TMould {
   /// Breakout sheet ("TAV_BPS"), read only.
   void SetBPSFromXLS(const Workbook& XLS, int NuList);
   void SetBPSFromXLS(const Sheet& sheet);
+  /// Writes the breakout sheet SetBPSFromXLS reads (for the copy of the caster workbook): per
+  /// level and face the slots up to the last one holding a value.
+  void GetBPSToXLS(Sheet& sheet) const;
 
   // Breakout thresholds; face suffixes SR, LR, LV (left), PV (right); index from 0. An index
   // outside the store reads 0 and is ignored on writing.

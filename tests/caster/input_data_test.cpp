@@ -126,7 +126,8 @@ TEST_F(CasterWorkbook, SavedCopyKeepsTheFourteenSheetsInOrderAndAddsTheHeat) {
                                              "TAV_SEC_COOLING",
                                              "TAV_PRACT_COOL_LOOP",
                                              "TAV_POWDER",
-                                             "HEAT"};
+                                             "HEAT",
+                                             "TAV_BPS"};
   std::vector<std::string> names;
   for (int i = 0; i < book.SheetCount(); ++i) names.push_back(book.At(i).Name());
   EXPECT_EQ(names, expected);
@@ -179,7 +180,9 @@ TEST_F(CasterWorkbook, SheetNamesInAnyLetterCaseAreFound) {
 TEST_F(CasterWorkbook, WithoutHeatSheetTheHeatReportsAndKeepsItsValuesButTheReadSucceeds) {
   TInitData& plant = BuiltinPlant();
   Workbook book = TInputData(&plant).BuildWorkbook();
-  book.At(book.FindSheet("HEAT")).SetName("NOTES");  // a workbook of the earlier layout
+  // A workbook of the earlier layout: no "HEAT" and no "TAV_BPS" sheet.
+  book.At(book.FindSheet("HEAT")).SetName("NOTES");
+  book.At(book.FindSheet("TAV_BPS")).SetName("MORE_NOTES");
   const std::string bytes = book.SaveToBytes();
   TInitData& c = NewContainer();
   c.VoHeat->TCast = 1549;
@@ -686,6 +689,10 @@ void ExpectSameMould(const TMould& a, const TMould& b) {
   for (std::size_t i = 0; i < std::size(water); ++i)
     EXPECT_DOUBLE_EQ(a.*water[i], b.*water[i]) << "mould value " << i;
   EXPECT_EQ(a.TokBySpeedYes, b.TokBySpeedYes);
+  EXPECT_EQ(a.BPS_ZHi, b.BPS_ZHi);
+  EXPECT_EQ(a.BPS_TLow, b.BPS_TLow);
+  EXPECT_EQ(a.BPS_XLow, b.BPS_XLow);
+  EXPECT_EQ(a.BPS_HHi, b.BPS_HHi);
   EXPECT_EQ(a.WidthChangeMode, b.WidthChangeMode);
   const TPowder& p = *a.VoPowder;
   const TPowder& q = *b.VoPowder;
@@ -760,8 +767,13 @@ void ExpectSameRunValues(TInitData& a, TInitData& b) {
   EXPECT_DOUBLE_EQ(h.CastLength, k.CastLength);
   EXPECT_EQ(h.OperationMode, k.OperationMode);
   EXPECT_EQ(h.CastingMode, k.CastingMode);
-  for (const auto& e : ToSteel::Elements())
-    EXPECT_DOUBLE_EQ(a.VoSteel.get()->*e.actual, b.VoSteel.get()->*e.actual) << e.symbol;
+  for (const auto& e : ToSteel::Elements()) {
+    SCOPED_TRACE(e.symbol);
+    EXPECT_DOUBLE_EQ(a.VoSteel.get()->*e.actual, b.VoSteel.get()->*e.actual);
+    EXPECT_DOUBLE_EQ(a.VoSteel.get()->*e.min, b.VoSteel.get()->*e.min);
+    EXPECT_DOUBLE_EQ(a.VoSteel.get()->*e.max, b.VoSteel.get()->*e.max);
+    EXPECT_EQ(a.VoSteel.get()->*e.ready, b.VoSteel.get()->*e.ready);
+  }
 }
 
 /// Every model object the caster workbook carries, field by field.
@@ -781,12 +793,16 @@ TEST_F(CasterWorkbook, CopyOfTheBuiltinPlantReadsBackAsTheSameModel) {
   plant.VoSlab->nz = 400;
   plant.VoSlab->SetElementLengths();
   plant.VoMould->VoPowder->ViscosityPr = 4.5;
+  plant.VoMould->SetBreakPSTHiSR(2, 1180);  // slots 0 and 1 stay empty
+  plant.VoMould->BPS_TLow[3][0] = 160;
   const std::string bytes = TInputData(&plant).SaveToBytes();
+  test::MessageRecorder reading;
   TInitData& c = NewContainer();
   TInputData input(&c);
   input.ReadXLSX(1, &bytes);
   ASSERT_TRUE(input.InitXLSXYes());
-  EXPECT_FALSE(messages.Has(120));
+  // Every sheet is found, every row taken, every element inside the range the copy carries.
+  for (const auto& e : reading.Entries()) EXPECT_EQ(e.kind, "M") << e.code << " " << e.text;
   ExpectSameModel(plant, c);
 }
 
