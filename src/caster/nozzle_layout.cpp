@@ -8,7 +8,6 @@
 #include "app/init_data.h"
 #include "app/report_message.h"
 #include "app/setting.h"
-#include "caster/caster.h"
 #include "platform/number_format.h"
 #include "platform/workbook.h"
 
