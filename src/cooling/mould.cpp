@@ -45,6 +45,25 @@ constexpr const char* kMouldTitles[] = {
     "Level_MIN",       "Level_MAX",       "Level_DEF"};
 constexpr int kMouldColumns = static_cast<int>(std::size(kMouldTitles));
 
+// Water data of the faces: the sheet's values are stored and are the values the mould cools
+// with (without them a plant read from a workbook would cool with the constructor's water).
+constexpr struct {
+  int col;
+  double TMould::*stored;
+  double TMould::*operating;
+} kMouldWater[] = {{5, &TMould::defTW_Input_LR, &TMould::TwInputLR},
+                   {6, &TMould::defTW_Output_LR, &TMould::TwOutputLR},
+                   {7, &TMould::defFLOW_LR, &TMould::FlowLR},
+                   {8, &TMould::defTW_Input_SR, &TMould::TwInputSR},
+                   {9, &TMould::defTW_Output_SR, &TMould::TwOutputSR},
+                   {10, &TMould::defFlow_SR, &TMould::FlowSR},
+                   {11, &TMould::defTW_Input_LEFT, &TMould::TwInputLEFT},
+                   {12, &TMould::defTW_Output_LEFT, &TMould::TwOutputLEFT},
+                   {13, &TMould::defFlow_LEFT, &TMould::FlowLEFT},
+                   {14, &TMould::defTW_Input_RIGHT, &TMould::TwInputRIGHT},
+                   {15, &TMould::defTW_Output_RIGHT, &TMould::TwOutputRIGHT},
+                   {16, &TMould::defFlow_RIGHT, &TMould::FlowRIGHT}};
+
 // Operating values written after the columns above, so that a copy of the caster workbook
 // reproduces the mould; a sheet without these titles leaves the fields as they are.
 constexpr struct {
@@ -455,18 +474,11 @@ void TMould::SetMouldFromXLS(const Sheet& sheet) {
       ReadInt(sheet, col[2], row, Mold_Type);
       ReadFloat(sheet, col[3], row, Thickness);
       ReadFloat(sheet, col[4], row, ActualWidth);
-      ReadFloat(sheet, col[5], row, defTW_Input_LR);
-      ReadFloat(sheet, col[6], row, defTW_Output_LR);
-      ReadFloat(sheet, col[7], row, defFLOW_LR);
-      ReadFloat(sheet, col[8], row, defTW_Input_SR);
-      ReadFloat(sheet, col[9], row, defTW_Output_SR);
-      ReadFloat(sheet, col[10], row, defFlow_SR);
-      ReadFloat(sheet, col[11], row, defTW_Input_LEFT);
-      ReadFloat(sheet, col[12], row, defTW_Output_LEFT);
-      ReadFloat(sheet, col[13], row, defFlow_LEFT);
-      ReadFloat(sheet, col[14], row, defTW_Input_RIGHT);
-      ReadFloat(sheet, col[15], row, defTW_Output_RIGHT);
-      ReadFloat(sheet, col[16], row, defFlow_RIGHT);
+      // A cell that is no number leaves both values of its field.
+      for (const auto& water : kMouldWater) {
+        if (const auto v = sheet.AsFloat(col[water.col], row))
+          this->*water.stored = this->*water.operating = *v;
+      }
       ReadFloat(sheet, col[17], row, Amplitude);
       ReadFloat(sheet, col[18], row, Frequency);
       ReadInt(sheet, col[19], row, IDpowder);
@@ -481,7 +493,6 @@ void TMould::SetMouldFromXLS(const Sheet& sheet) {
         const int c = sheet.ColumnOf(extra.title, -1);
         if (c >= 0) ReadInt(sheet, c, row, this->*extra.field);
       }
-      TakeSheetWater();
     }
   } catch (const std::exception&) {
     // The fields read so far stay.
@@ -519,23 +530,6 @@ void TMould::GetMouldToXLS(Sheet& sheet) const {
     sheet.SetCurrentFormat(CellFormat::Default);
     sheet.SetInteger(c++, r, this->*extra.field);
   }
-}
-
-void TMould::TakeSheetWater() {
-  // The sheet's water data are the mould's operating values: without them a plant read from a
-  // workbook would cool with the constructor's flows and temperatures.
-  TwInputSR = defTW_Input_SR;
-  TwOutputSR = defTW_Output_SR;
-  FlowSR = defFlow_SR;
-  TwInputLR = defTW_Input_LR;
-  TwOutputLR = defTW_Output_LR;
-  FlowLR = defFLOW_LR;
-  TwInputLEFT = defTW_Input_LEFT;
-  TwOutputLEFT = defTW_Output_LEFT;
-  FlowLEFT = defFlow_LEFT;
-  TwInputRIGHT = defTW_Input_RIGHT;
-  TwOutputRIGHT = defTW_Output_RIGHT;
-  FlowRIGHT = defFlow_RIGHT;
 }
 
 void TMould::SetDistributionFromXLS(const Sheet& sheet) {

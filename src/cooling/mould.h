@@ -93,8 +93,6 @@ class TMould {
   /// The mould sheet's row of this strand and thickness: its water data become the operating
   /// values as well as the stored ones.
   void SetMouldFromXLS(const Sheet& sheet);
-  /// The stored water data of the sheet (defTW_..., def...Flow...) as operating values.
-  void TakeSheetWater();
   void SetDistributionFromXLS(const Sheet& sheet);
   void GetMouldToXLS(Sheet& sheet) const;
   void GetDistributionToXLS(Sheet& sheet) const;

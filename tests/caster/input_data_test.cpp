@@ -836,13 +836,16 @@ TEST_F(CasterWorkbook, MouldCoolsWithTheWaterOfItsSheet) {
   ASSERT_EQ(mould.AsText(10, 0), "Flow_SR");
   mould.SetFloat(10, 1, 3100);
   mould.SetFloat(8, 1, 29.5);
+  ASSERT_EQ(mould.AsText(7, 0), "FLOW_LR");
+  mould.SetText(7, 1, "n/a");
   const std::string bytes = book.SaveToBytes();
   TInitData& c = NewContainer();
   ASSERT_DOUBLE_EQ(c.VoMould->FlowSR, 2560);  // the constructor's
   TInputData(&c).ReadXLSX(1, &bytes);
   EXPECT_DOUBLE_EQ(c.VoMould->FlowSR, 3100);
   EXPECT_DOUBLE_EQ(c.VoMould->TwInputSR, 29.5);
-  EXPECT_DOUBLE_EQ(c.VoMould->FlowLR, 3700);
+  EXPECT_DOUBLE_EQ(c.VoMould->FlowLR, 2560);  // a cell that is no number leaves the flow
+  EXPECT_DOUBLE_EQ(c.VoMould->FlowLEFT, 480);
   EXPECT_DOUBLE_EQ(c.VoMould->TwOutputRIGHT, 38.1);
   // A row of another thickness is not the mould's: its water is not taken.
   mould.SetInteger(3, 1, 250);
