@@ -6,14 +6,16 @@ Usage: python3 scripts/gen_builtin_plant.py  (from the repository root; rewrites
 
 How the plant is laid out (all positions in mm from the top of the mould):
 
-* Machine: radius 8000, arc 65.3091 degrees, unbending 3193.11, straight part 5600, torch zone
-  2755. With no straight part or bending curve above the arc the modelled strand is
-  Trunc(900 + 9118.87 + 3193.11 + 5600 + 2755) = 21566 mm long.
+* Machine: mould 900, straight part below it 2436, bending curve 1998 (9.5411 degrees), radius
+  8000 with an arc of 65.3091 degrees, unbending 3193.11 (15.1498 degrees; the three angles make
+  90), straight cage 5600, torch zone 2755: the unbending ends at Trunc(17645.98) = 17645, the
+  cage at 23245 and the machine at Trunc(26000.98) = 26000 mm (STRAND_END). These parts are
+  hand-written in builtin_plant.h.
 * Segments: slot 0 is the mould (0-900, opening 211 -> 210); slot 1 (Seg.0, foot rolls and
   bender) runs 5-4767.13; slots 2-12 follow without gaps, each a whole number of roll pitches
-  long, the pitch growing down the machine; slot 13 runs to 22895.99 and so reaches past the end
-  of the modelled strand, so its rolls stop short of 21566 (every roll and spray row lies on the
-  strand's mesh). Openings 200, no soft reduction.
+  long, the pitch growing down the machine; slot 13 runs to 22895.99, inside the cage. Every
+  segment, roll and spray row lies on the machine and so on the strand's mesh. Openings 200, no
+  soft reduction.
 * Rollers: one row per roll pair; the first small-radius roll at 1005 mm with diameter 140, the
   pitch 215 in Seg.0 growing to 335 in the last segment, the diameter 140 -> 270. The large-radius
   rolls face the small-radius ones; the narrow faces have three foot rolls.
@@ -102,7 +104,8 @@ def type_of(family, qn):
 
 
 # --- segments and rollers ----------------------------------------------------------------------
-STRAND_END = 21566.0
+STRAND_END = 26000.0
+END_CAGE = 23245.0
 segments = [(0.0, 900.0, 211.0, 210.0), (5.0, 4767.13, 200.0, 200.0)]
 # slots 2..12: (rolls, pitch)
 SEG_ROLLS = [(6, 225), (6, 232), (6, 240), (5, 255), (5, 265), (5, 275), (5, 285), (5, 295),
@@ -113,6 +116,7 @@ for n, p in SEG_ROLLS:
     start += n * p
 segments.append((round(start, 2), 22895.99, 200.0, 200.0))
 assert len(segments) == 14
+assert all(s[1] <= END_CAGE for s in segments)
 
 rolls = []  # (z, slot)
 n1 = 18

@@ -82,6 +82,9 @@ void TInitData::GetDirectory() {
   }
 }
 
+int OwnerStrand(const TInitData* owner) { return owner ? owner->GlobalStrand : 1; }
+int OwnerThickness(const TInitData* owner) { return owner ? owner->GlobalThickness : 200; }
+
 std::string TInitData::StrGlobalStrand() {
   if (GlobalStrand <= 0) GlobalStrand = 1;
   return Format("%2.2d", GlobalStrand);

@@ -10,6 +10,7 @@
 namespace tavora {
 
 class Sheet;
+class TInitData;
 class TSlab;
 class TCaster;
 class ToSteel;
@@ -25,6 +26,12 @@ class TTCPHttpDaemonXLS;
 class TBoundaryCondition;
 class TKontiModel;
 class TVirtualValues;
+
+/// The strand and strand thickness of a model object's container (1 and 200 without one): a
+/// multi-record sheet row belongs to the model when it carries them, and the writers put them
+/// into every row so that the rows read back.
+int OwnerStrand(const TInitData* owner);
+int OwnerThickness(const TInitData* owner);
 
 /// Program-wide folders, each ending with a separator once set.
 extern std::string TempDirectory;

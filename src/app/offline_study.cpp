@@ -62,6 +62,21 @@ std::string PointText(const TFieldSnapshot& f, int slice, double position, doubl
   return fmt::format("{:10.1f} °C", temperature);
 }
 
+constexpr int kCodeNoCasting = 461;
+
+// Operation modes 0 and 11 stand for "no casting": the solver keeps the strand empty, and a
+// study of such a heat would report an empty machine as its result.
+bool HeatCasts(const THeat& heat, std::ostream& err) {
+  if (heat.OperationMode != 0 && heat.OperationMode != 11) return true;
+  const std::string text = fmt::format(
+      "The heat's operation mode {} means no casting: nothing to study (set OPMODE in the caster "
+      "workbook's HEAT sheet, for example 1)",
+      heat.OperationMode);
+  ReportMessage(kKindError, kCodeNoCasting, text);
+  err << "tavora: " << text << "\n";
+  return false;
+}
+
 }  // namespace
 
 int RunOfflineStudy(const TStudyOptions& options, std::ostream& out, std::ostream& err) {
@@ -90,6 +105,8 @@ int RunOfflineStudy(const TStudyOptions& options, std::ostream& out, std::ostrea
     }
     heat.TCast = *options.tcast;
   }
+
+  if (!HeatCasts(heat, err)) return 1;
 
   const double target = options.time;
   DMglobal->Offline = !options.realtime;

@@ -15,10 +15,17 @@ namespace tavora::builtin_plant {
 // --- the machine ---------------------------------------------------------------------------
 
 inline constexpr const char* kName = "Varnholm";
-inline constexpr double kMoldHeight = 900;           ///< mm
+inline constexpr double kMoldHeight = 900;  ///< mm
+// The bending and unbending curves with the main arc turn the strand through 90 degrees
+// (9.5411 + 65.3091 + 15.1498); the straight part and bending curve above the arc make the
+// machine 26000 mm long, so that every segment and the end of the cage lie on it.
+inline constexpr double kLengthTopStraight = 2436;   ///< mm
+inline constexpr double kTopCurvePart = 1998;        ///< mm
+inline constexpr double kTopAngle = 9.5411;          ///< degrees
 inline constexpr double kRadius = 8000;              ///< mm
 inline constexpr double kAngle = 65.3091;            ///< degrees
 inline constexpr double kBottomCurvePart = 3193.11;  ///< mm
+inline constexpr double kBottomAngle = 15.1498;      ///< degrees
 inline constexpr double kStraightPart = 5600;        ///< mm
 inline constexpr double kBurning = 2755;             ///< mm
 inline constexpr int kNuStrand = 1;

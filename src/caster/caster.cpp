@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <climits>
 #include <cmath>
 #include <numbers>
 #include <optional>
@@ -26,14 +25,6 @@ constexpr int kCodePyrometerRows = 588;
 bool KeyIs(const Sheet& sheet, int col, std::string_view key) {
   return UpperCase(sheet.AsText(col, 0)) == UpperCase(key);
 }
-
-int IntCell(const Sheet& sheet, int col, int row, int fallback) {
-  std::optional<long long> v = sheet.AsInteger(col, row);
-  if (!v || *v < INT_MIN || *v > INT_MAX) return fallback;
-  return static_cast<int>(*v);
-}
-
-int OwnerStrand(const TInitData* owner) { return owner ? owner->GlobalStrand : 1; }
 
 bool ValidIndex(const Workbook& xls, int index) { return index >= 0 && index < xls.SheetCount(); }
 
@@ -114,11 +105,11 @@ void TCaster::SetFromXLS(const Workbook& XLS, int NuList, int NuList2, int NuLis
 void TCaster::ReadCasterSheet(const Sheet& sheet) {
   const int r = sheet.LastRow();
   if (r < 1) return;  // key row only: no values to take
-  if (KeyIs(sheet, 0, "CASTER_ID")) ID = IntCell(sheet, 0, r, 1);
+  if (KeyIs(sheet, 0, "CASTER_ID")) ID = sheet.IntOr(0, r, 1);
   if (KeyIs(sheet, 1, "CASTER_NAME")) Name = sheet.AsText(1, r);
-  if (KeyIs(sheet, 2, "NUMBER_STRANDS")) NuStrand = IntCell(sheet, 2, r, 1);
+  if (KeyIs(sheet, 2, "NUMBER_STRANDS")) NuStrand = sheet.IntOr(2, r, 1);
   if (KeyIs(sheet, 3, "CASTER_TYPE")) {
-    const int type = IntCell(sheet, 3, r, 0);
+    const int type = sheet.IntOr(3, r, 0);
     CasterType = (type >= 0 && type <= static_cast<int>(TCasterType::ctBloom))
                      ? static_cast<TCasterType>(type)
                      : TCasterType::ctSlab;
@@ -170,12 +161,12 @@ void TCaster::ReadStrandSheet(const Sheet& sheet) {
       {25, "NUMBERTHERMOCOUPLEBPS", &NUMBERTHERMOCOUPLEBPS, 30},
   };
   if (KeyIs(sheet, 17, "NumberOfSegments") && VSegments) {
-    VSegments->SetNSegments(IntCell(sheet, 17, r, 14));
+    VSegments->SetNSegments(sheet.IntOr(17, r, 14));
   }
   for (const IntKey& f : ints) {
-    if (KeyIs(sheet, f.col, f.key)) *f.field = IntCell(sheet, f.col, r, f.fallback);
+    if (KeyIs(sheet, f.col, f.key)) *f.field = sheet.IntOr(f.col, r, f.fallback);
   }
-  if (KeyIs(sheet, 26, "NUMBERPYROMETERS")) SetNumberPyrometers(IntCell(sheet, 26, r, 0));
+  if (KeyIs(sheet, 26, "NUMBERPYROMETERS")) SetNumberPyrometers(sheet.IntOr(26, r, 0));
 }
 
 void TCaster::ReadPyrometerSheet(const Sheet& sheet) {
@@ -184,8 +175,8 @@ void TCaster::ReadPyrometerSheet(const Sheet& sheet) {
   int refused = 0;
   int first_refused = 0;
   for (int r = 1; r <= last; ++r) {
-    const int row_strand = IntCell(sheet, 1, r, r);
-    const int n = IntCell(sheet, 2, r, 1);
+    const int row_strand = sheet.IntOr(1, r, r);
+    const int n = sheet.IntOr(2, r, 1);
     if (row_strand != strand || n <= 0) continue;
     const std::optional<long long> side = sheet.AsInteger(3, r);
     const std::optional<double> position = sheet.AsFloat(4, r);
@@ -289,9 +280,10 @@ void TCaster::WritePyrometerSheet(Sheet& sheet) const {
   sheet.SetText(4, 0, "POZITION");
   sheet.SetCurrentFormat(CellFormat::Default);
   const int count = std::clamp(NumberPyrometers, 0, kPyrometerSlots);
+  // Under the container's strand, which the reader keeps (the caster's own Strand may differ).
   for (int i = 1; i <= count; ++i) {
     sheet.SetInteger(0, i, i);
-    sheet.SetInteger(1, i, Strand);
+    sheet.SetInteger(1, i, OwnerStrand(FOwner));
     sheet.SetInteger(2, i, i);
     sheet.SetInteger(3, i, static_cast<int>(SidePyrometers[i - 1]));
     sheet.SetFloat(4, i, PozitionPyrometers[i - 1]);

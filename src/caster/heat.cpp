@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <climits>
 #include <mutex>
 #include <optional>
 #include <random>
@@ -33,12 +32,6 @@ std::mutex& GeneratorMutex() {
 std::mt19937& Generator() {
   static std::mt19937 g{std::random_device{}()};
   return g;
-}
-
-std::optional<int> IntValue(const Sheet& sheet, int col, int row) {
-  std::optional<long long> v = sheet.AsInteger(col, row);
-  if (!v || *v < INT_MIN || *v > INT_MAX) return std::nullopt;
-  return static_cast<int>(*v);
 }
 
 }  // namespace
@@ -94,7 +87,7 @@ void THeat::SetFromXLS(const Sheet& sheet, int irow) {
     const std::string key = UpperCase(sheet.AsText(col, 0));
     if (key.empty()) continue;
     auto real = [&](double fallback) { return sheet.FloatOr(col, row, fallback); };
-    auto integer = [&](int fallback) { return IntValue(sheet, col, row).value_or(fallback); };
+    auto integer = [&](int fallback) { return sheet.AsInt(col, row).value_or(fallback); };
     if (key == "ID" || key == "STEEL") {
       // read and discarded
     } else if (key == "LENGTH") {
@@ -102,7 +95,7 @@ void THeat::SetFromXLS(const Sheet& sheet, int irow) {
     } else if (key == "SEQNCE") {
       Seqence = integer(1);
     } else if (key == "HEAT") {
-      const std::optional<int> heat = IntValue(sheet, col, row);
+      const std::optional<int> heat = sheet.AsInt(col, row);
       NuHeat = heat ? *heat : RandomHeatNumber();
     } else if (key == "VCAST") {
       CastSpeed = real(1);
@@ -116,6 +109,8 @@ void THeat::SetFromXLS(const Sheet& sheet, int irow) {
       CastingMode = integer(1);
     } else if (SetElement(key, real(key == "C" ? 0.1 : 0))) {
       // an element of the steel's composition
+    } else if (SetElementRange(key, sheet.AsFloat(col, row))) {
+      // a limit of an element's admissible range
     } else if (key.size() >= 10 && key.compare(0, 8, "SEFLOW01") == 0) {
       const std::string digits = key.substr(8);
       const std::optional<long long> loop = ParseInteger(digits);
@@ -129,12 +124,60 @@ void THeat::SetFromXLS(const Sheet& sheet, int irow) {
   CheckComposition();
 }
 
+void THeat::GetToXLS(Sheet& sheet) const {
+  int c = 0;
+  auto key = [&](const std::string& text) {
+    sheet.SetCurrentFormat(CellFormat::F1);
+    sheet.SetText(c, 0, text);
+    sheet.SetCurrentFormat(CellFormat::Default);
+    return c++;
+  };
+  const ToSteel* steel = FOwner ? FOwner->VoSteel.get() : nullptr;
+  sheet.SetInteger(key("ID"), 1, 1);
+  sheet.SetFloat(key("LENGTH"), 1, CastLength);
+  sheet.SetInteger(key("SEQNCE"), 1, Seqence);
+  sheet.SetInteger(key("HEAT"), 1, NuHeat);
+  sheet.SetInteger(key("STEEL"), 1, steel ? steel->ID_Steel : 0);
+  sheet.SetFloat(key("VCAST"), 1, CastSpeed);
+  sheet.SetFloat(key("TCAST"), 1, TCast);
+  sheet.SetFloat(key("LEVEL"), 1, Level);
+  sheet.SetInteger(key("OPMODE"), 1, OperationMode);
+  sheet.SetInteger(key("CASTINGMODE"), 1, CastingMode);
+  if (steel) {
+    for (const ToSteel::Element& e : ToSteel::Elements())
+      sheet.SetFloat(key(UpperCase(e.symbol)), 1, steel->*e.actual);
+    // The grade's admissible range of each element, which the composition check reads.
+    for (const ToSteel::Element& e : ToSteel::Elements()) {
+      sheet.SetFloat(key(UpperCase(e.symbol) + "_MIN"), 1, steel->*e.min);
+      sheet.SetFloat(key(UpperCase(e.symbol) + "_MAX"), 1, steel->*e.max);
+    }
+  }
+  const TSecondaryCooling* cooling = FOwner ? FOwner->VoSecondaryCooling.get() : nullptr;
+  const int loops = (FOwner && FOwner->VoCaster) ? FOwner->VoCaster->NumberOfCircuts : 0;
+  for (int loop = 1; cooling && loop <= loops; ++loop) {
+    if (const TCoolingZone* zone = cooling->GetZone(loop - 1))
+      sheet.SetFloat(key(Format("SEFLOW01%2.2d", loop)), 1, zone->Flow());
+  }
+}
+
 double THeat::SteelLiquidus() const { return FOwner->VoSteel->GetTlikvidus(); }
 
 bool THeat::SetElement(const std::string& key, double value) {
   for (const ToSteel::Element& e : ToSteel::Elements()) {
     if (UpperCase(e.symbol) != key) continue;
     if (FOwner && FOwner->VoSteel) FOwner->VoSteel.get()->*e.actual = value;
+    return true;
+  }
+  return false;
+}
+
+bool THeat::SetElementRange(const std::string& key, std::optional<double> value) {
+  const bool min = key.ends_with("_MIN");
+  if (!min && !key.ends_with("_MAX")) return false;
+  const std::string symbol = key.substr(0, key.size() - 4);
+  for (const ToSteel::Element& e : ToSteel::Elements()) {
+    if (UpperCase(e.symbol) != symbol) continue;
+    if (value && FOwner && FOwner->VoSteel) FOwner->VoSteel.get()->*(min ? e.min : e.max) = *value;
     return true;
   }
   return false;

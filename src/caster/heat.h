@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 
 namespace tavora {
@@ -34,6 +35,10 @@ class THeat {
   /// irow below 1 means the sheet's last used row.
   void SetFromXLS(const Workbook& XLS, int NuList, int irow);
   void SetFromXLS(const Sheet& sheet, int irow);
+  /// Writes the "HEAT" sheet SetFromXLS reads: keys in row 0, the heat in row 1 (with the
+  /// steel's composition and the loops' water flows), so that a copy of the caster workbook
+  /// casts the same heat.
+  void GetToXLS(Sheet& sheet) const;
 
   TInitData* FOwner = nullptr;
   int NuHeat = 0;                ///< heat number
@@ -67,6 +72,9 @@ class THeat {
   /// Writes the content of the element named by the (upper-case) key into the steel; false when
   /// the key names no element.
   bool SetElement(const std::string& key, double value);
+  /// The same for a key "<element>_MIN" or "<element>_MAX" (the element's admissible range,
+  /// which the copy of the caster workbook carries); a value that is no number changes nothing.
+  bool SetElementRange(const std::string& key, std::optional<double> value);
   /// Water flow of secondary-cooling loop `loop` (from 1), l/min.
   void SetLoopFlow(int loop, double flow);
   /// Lets the steel check and complete its composition.

@@ -59,6 +59,7 @@ constexpr Role kRoles[] = {
     {"TAV_SEC_COOLING", &TInputData::NuSecondaryCooling},
     {"TAV_PRACT_COOL_LOOP", &TInputData::NuCoolingCurve},
     {"HEAT", &TInputData::NuHeat},
+    {"TAV_POWDER", &TInputData::NuPowder},
 };
 
 /// The sheets of the saved caster description, in order.
@@ -75,7 +76,11 @@ constexpr std::string_view kSavedSheets[] = {"CONFIG",
                                              "TAV_MOLD_DISTRIBUTION",
                                              "TAV_SEC_COOLING",
                                              "TAV_PRACT_COOL_LOOP",
-                                             "TAV_POWDER"};
+                                             "TAV_POWDER",
+                                             "HEAT",
+                                             "TAV_BPS"};
+
+constexpr int kCodeCopyRenamed = 460;
 
 /// The curve number the reader asks for; the copy is written under it so that it reads back.
 constexpr int kCurveRead = 1;
@@ -92,6 +97,15 @@ TNozzles& FreshNozzles(TInitData& owner) {
   owner.VoNozzles = std::make_unique<TNozzles>();
   owner.VoNozzles->FOwner = &owner;
   return *owner.VoNozzles;
+}
+
+/// The container's key/value sheet under a title row (which the reader, matching keys, skips).
+void WriteConfigSheet(const TInitData& owner, Sheet& sheet) {
+  sheet.SetCurrentFormat(CellFormat::F1);
+  sheet.SetText(0, 0, "KEY");
+  sheet.SetText(1, 0, "VALUE");
+  sheet.SetCurrentFormat(CellFormat::Default);
+  owner.GetToXLS(sheet);
 }
 
 void ApplyRoller(TRoller& r, const bp::RollerRecord& rec, int number, bool with_segment) {
@@ -144,6 +158,28 @@ void TInputData::ReadData() {
   SaveXLSX(0, nullptr);
 }
 
+std::string TInputData::CopyFileName() const {
+  std::string name = OutputFileName();
+  if (FReadPath.empty()) return name;
+  auto same_file = [this](const std::string& candidate) {
+    std::error_code ec;
+    if (fs::equivalent(FReadPath, candidate, ec)) return true;
+    return fs::absolute(FReadPath, ec).lexically_normal() ==
+           fs::absolute(candidate, ec).lexically_normal();
+  };
+  if (!same_file(name)) return name;
+  // The copy would replace the workbook it was read from (with its HEAT sheet and whatever
+  // sheets the user added): it goes beside it under a name of its own.
+  const fs::path path(name);
+  const std::string copy =
+      (path.parent_path() / (path.stem().string() + "-copy" + path.extension().string())).string();
+  ReportMessage(kKindWarning, kCodeCopyRenamed,
+                Format("The copy of the caster workbook would replace the workbook read (%s); "
+                       "it is written as %s",
+                       FReadPath.string().c_str(), copy.c_str()));
+  return copy;
+}
+
 void TInputData::ReadXLSX(int iOut, const std::string* OutputData) {
   try {
     Workbook XLS;
@@ -157,6 +193,7 @@ void TInputData::ReadXLSX(int iOut, const std::string* OutputData) {
       if (file.is_relative() && !fs::exists(file, ec) && Setting && !Setting->DirInput.empty()) {
         file = fs::path(Setting->DirInput) / file;
       }
+      FReadPath = file;
       XLS = Workbook::Open(file);
     }
     FindSheets(XLS);
@@ -206,6 +243,7 @@ void TInputData::ReadObjects(const Workbook& XLS) {
   TMould& mould = Need(o.VoMould, "mould");
   mould.SetFromXLS(XLS, NuMold, NuMold2);
   mould.SetBPSFromXLS(XLS, NuBPS);
+  if (NuPowder >= 0) Need(mould.VoPowder, "mould powder").SetFromXLS(XLS.At(NuPowder));
 
   // Reading appends; a re-read would otherwise leave the old types in front of the new ones.
   if (NuNozzle >= 0) FreshNozzles(o).SetFromXLS(XLS, NuNozzle);
@@ -235,8 +273,13 @@ Workbook TInputData::BuildWorkbook() {
   TInitData& o = Owner();
   Workbook XLS;
   for (std::string_view name : kSavedSheets) XLS.AddSheet(std::string(name));
-  // Sheets 0 "CONFIG" and 1 "TAV_SLAB" stay empty: read back, the copy leaves the container's
-  // settings and the cross-section as they are.
+  // The container's settings (times, strand, thickness), the mesh and the heat go with the
+  // plant: read back, the copy then gives the same model. Readers of the earlier layout, which
+  // left "CONFIG" and "TAV_SLAB" empty and had no "HEAT", skip what they do not know.
+  WriteConfigSheet(o, XLS.At(0));
+  TSlab& slab = Need(o.VoSlab, "strand cross-section");
+  slab.GetToXLS(XLS, 1);
+  slab.GetRowToXLS(XLS.At(1));
   TCaster& caster = Need(o.VoCaster, "caster");
   caster.GetToXLS(XLS, 2, 3, 4);
   Need(caster.VSegments, "segment list").GetToXLS(XLS, 5);
@@ -249,6 +292,8 @@ Workbook TInputData::BuildWorkbook() {
   cooling.GetToXLS(XLS, 11);
   cooling.GetCurveFromXLS(XLS, kCurveRead, 12);
   Need(mould.VoPowder, "mould powder").GetToXLS(XLS, 13);
+  Need(o.VoHeat, "heat").GetToXLS(XLS.At(14));
+  mould.GetBPSToXLS(XLS.At(15));
   return XLS;
 }
 
@@ -257,7 +302,7 @@ void TInputData::SaveXLSX(int iOut, std::string* OutputData) {
   if (iOut == 1 && OutputData) {
     *OutputData = XLS.SaveToBytes();
   } else {
-    XLS.Save(OutputFileName());
+    XLS.Save(CopyFileName());
   }
 }
 
@@ -284,15 +329,20 @@ void TInputData::ReadInternalSteps() {
   TSlab& slab = Need(o.VoSlab, "strand cross-section");
   TSegments& segments = Need(caster.VSegments, "segment list");
 
-  // 1. The machine; the parts above the arc keep their values.
+  // 1. The machine, with the parts above the arc that its angles imply (left at their earlier
+  // values the machine would end before its own last segment).
   caster.Name = bp::kName;
   caster.CasterType = TCasterType::ctSlab;
   caster.NuStrand = bp::kNuStrand;
   caster.Strand = bp::kStrand;
   caster.MoldHeight = bp::kMoldHeight;
+  caster.Length_Top_Straight = bp::kLengthTopStraight;
+  caster.Top_CURVE_PART = bp::kTopCurvePart;
+  caster.Top_Angle = bp::kTopAngle;
   caster.Radius = bp::kRadius;
   caster.Angle = bp::kAngle;
   caster.Bottom_Curve_Part = bp::kBottomCurvePart;
+  caster.BOTTOM_Angle = bp::kBottomAngle;
   caster.StraightPart = bp::kStraightPart;
   caster.Burning = bp::kBurning;
   slab.Length = caster.Length();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,7 +35,7 @@ class TInputData {
   void ReadXLSX(int iOut = 0, const std::string* OutputData = nullptr);
   void ReReadXLSX() { ReadXLSX(0, nullptr); }
   /// iOut 1 with OutputData: the workbook's bytes into OutputData; otherwise the file
-  /// OutputFileName(). Failures throw (WorkbookError, std::runtime_error).
+  /// CopyFileName(). Failures throw (WorkbookError, std::runtime_error).
   void SaveXLSX(int iOut = 0, std::string* OutputData = nullptr);
   /// The caster description as .xlsx bytes (for the HTTP data server).
   std::string SaveToBytes();
@@ -43,6 +44,9 @@ class TInputData {
   /// Output folder + "Caster-" + caster name + ".XLSX"; characters of the name that would
   /// leave the folder (path separators, control characters) are replaced by "_".
   std::string OutputFileName() const;
+  /// OutputFileName(), or, when that is the workbook last read from a file, the same name with
+  /// "-copy" before the extension (reported): the copy never replaces the file it was read from.
+  std::string CopyFileName() const;
   /// Loads the built-in plant "Varnholm".
   void ReadInternal();
 
@@ -54,6 +58,10 @@ class TInputData {
   int NuConfig = -1, NuHeat = -1, NuCaster = -1, NuSlab = -1, NuStrand = -1, NuPyrometer = -1,
       NuSegment = -1, NuRollerLoc = -1, NuNozzleLoc = -1, NuMold = -1, NuMold2 = -1, NuBPS = -1,
       NuNozzle = -1, NuSecondaryCooling = -1, NuCoolingCurve = -1;
+  int NuPowder = -1;
+  std::filesystem::path
+      FReadPath;  ///< the file ReadXLSX last opened (empty: none)  ///< "TAV_POWDER", which the
+                  ///< copy carries and the reader takes back
 
  private:
   TInitData& Owner() const;

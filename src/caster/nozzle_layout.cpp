@@ -1,7 +1,6 @@
 #include "caster/nozzle_layout.h"
 
 #include <algorithm>
-#include <climits>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -9,19 +8,12 @@
 #include "app/init_data.h"
 #include "app/report_message.h"
 #include "app/setting.h"
-#include "caster/caster.h"
 #include "platform/number_format.h"
 #include "platform/workbook.h"
 
 namespace tavora {
 
 namespace {
-
-int IntCell(const Sheet& sheet, int col, int row, int fallback) {
-  std::optional<long long> v = sheet.AsInteger(col, row);
-  if (!v || *v < INT_MIN || *v > INT_MAX) return fallback;
-  return static_cast<int>(*v);
-}
 
 /// A row of the sheet that cannot be stored: the reason goes with the report.
 struct RowError : std::runtime_error {
@@ -35,10 +27,10 @@ double NeedFloat(const Sheet& sheet, int col, int row, const char* key) {
 }
 
 int NeedInt(const Sheet& sheet, int col, int row, const char* key) {
-  std::optional<long long> v = sheet.AsInteger(col, row);
-  if (!v || *v < INT_MIN || *v > INT_MAX)
+  std::optional<int> v = sheet.AsInt(col, row);
+  if (!v)
     throw RowError(Format("%s \"%s\" is not a whole number", key, sheet.AsText(col, row).c_str()));
-  return static_cast<int>(*v);
+  return *v;
 }
 
 }  // namespace
@@ -121,15 +113,15 @@ void TNozzleLayout::SetFromXLS(const Workbook& XLS, int NuList) {
 }
 
 void TNozzleLayout::SetFromXLS(const Sheet& sheet) {
-  const int strand = FOwner ? FOwner->GlobalStrand : 1;
-  const int thickness = FOwner ? FOwner->GlobalThickness : 200;
+  const int strand = OwnerStrand(FOwner);
+  const int thickness = OwnerThickness(FOwner);
   const int last = sheet.LastRow();
   for (int r = 1; r <= last; ++r) {
     try {
-      const int row_strand = IntCell(sheet, 1, r, r);
-      const int row_thickness = IntCell(sheet, 2, r, r);
-      const int face = IntCell(sheet, 3, r, -1);
-      const int row_no = IntCell(sheet, 4, r, -1);
+      const int row_strand = sheet.IntOr(1, r, r);
+      const int row_thickness = sheet.IntOr(2, r, r);
+      const int face = sheet.IntOr(3, r, -1);
+      const int row_no = sheet.IntOr(4, r, -1);
       if (face < 0 || row_no < 0 || row_strand != strand || row_thickness != thickness) continue;
       if (face >= kFaces) throw RowError(Format("LOCATION %d is not a face", face));
       if (row_no < 1 || row_no > FNuRow[face])
@@ -173,8 +165,9 @@ void TNozzleLayout::GetToXLS(Sheet& sheet) const {
     sheet.SetCurrentFormat(CellFormat::F1);
     for (int c = 0; c < 15; ++c) sheet.SetText(c, 0, kKeys[c]);
     sheet.SetCurrentFormat(CellFormat::Default);
-    const int strand = (FOwner && FOwner->VoCaster) ? FOwner->VoCaster->Strand : 1;
-    const int thickness = FOwner ? FOwner->GlobalThickness : 200;
+    // The rows go under the strand and thickness the reader keeps, so that they read back.
+    const int strand = OwnerStrand(FOwner);
+    const int thickness = OwnerThickness(FOwner);
     int r = 0;
     for (int face = 0; face < kFaces; ++face) {
       for (int i = 0; i < FNuRow[face]; ++i) {

@@ -18,6 +18,10 @@ class TPowder {
   /// Writes the key row and one value row (the heat capacity is not written).
   void GetToXLS(Workbook& XLS, int NuList) const;
   void GetToXLS(Sheet& sheet) const;
+  /// Reads the sheet GetToXLS writes (keys in row 0, values in the last used row), so that a
+  /// copy of the caster workbook reproduces the powder; keys it does not know are skipped, a
+  /// cell that is no number leaves its field.
+  void SetFromXLS(const Sheet& sheet);
 
   void* FSelf = nullptr;      ///< back-reference slot; never set
   double RatePowder = 0;      ///< powder rate

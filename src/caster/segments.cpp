@@ -1,8 +1,6 @@
 #include "caster/segments.h"
 
 #include <algorithm>
-#include <climits>
-#include <optional>
 
 #include "app/init_data.h"
 #include "app/report_message.h"
@@ -15,16 +13,6 @@ namespace {
 
 constexpr int kCodeNSegments = 586;
 constexpr int kCodeSegmentRows = 587;
-
-int OwnerStrand(const TInitData* owner) { return owner ? owner->GlobalStrand : 1; }
-int OwnerThickness(const TInitData* owner) { return owner ? owner->GlobalThickness : 200; }
-
-/// Whole number of a cell, or the fallback (also for numbers outside the int range).
-int IntCell(const Sheet& sheet, int col, int row, int fallback) {
-  std::optional<long long> v = sheet.AsInteger(col, row);
-  if (!v || *v < INT_MIN || *v > INT_MAX) return fallback;
-  return static_cast<int>(*v);
-}
 
 }  // namespace
 
@@ -64,9 +52,9 @@ void TSegments::SetFromXLS(const Sheet& sheet) {
     const int thickness = OwnerThickness(FOwner);
     const int last = sheet.LastRow();
     for (int r = 1; r <= last; ++r) {
-      const int row_strand = IntCell(sheet, 1, r, 1);
-      const int row_thickness = IntCell(sheet, 2, r, r);
-      const int number = IntCell(sheet, 3, r, r);
+      const int row_strand = sheet.IntOr(1, r, 1);
+      const int row_thickness = sheet.IntOr(2, r, r);
+      const int number = sheet.IntOr(3, r, r);
       if (row_strand != strand || row_thickness != thickness || number < -1) continue;
       const int slot = number + 1;
       if (slot >= kSlots) {
@@ -78,7 +66,7 @@ void TSegments::SetFromXLS(const Sheet& sheet) {
       EndSegment[slot] = sheet.FloatOr(6, r, 0);
       WidthSegStart[slot] = sheet.FloatOr(7, r, 0);
       WidthSegEnd[slot] = sheet.FloatOr(8, r, 0);
-      SoftReductionYes[slot] = IntCell(sheet, 9, r, 0);
+      SoftReductionYes[slot] = sheet.IntOr(9, r, 0);
       SR_Width_Start_Min[slot] = sheet.FloatOr(10, r, 0);
     }
   } catch (...) {

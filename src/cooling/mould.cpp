@@ -45,6 +45,42 @@ constexpr const char* kMouldTitles[] = {
     "Level_MIN",       "Level_MAX",       "Level_DEF"};
 constexpr int kMouldColumns = static_cast<int>(std::size(kMouldTitles));
 
+// Water data of the faces: the sheet's values are stored and are the values the mould cools
+// with (without them a plant read from a workbook would cool with the constructor's water).
+constexpr struct {
+  int col;
+  double TMould::*stored;
+  double TMould::*operating;
+} kMouldWater[] = {{5, &TMould::defTW_Input_LR, &TMould::TwInputLR},
+                   {6, &TMould::defTW_Output_LR, &TMould::TwOutputLR},
+                   {7, &TMould::defFLOW_LR, &TMould::FlowLR},
+                   {8, &TMould::defTW_Input_SR, &TMould::TwInputSR},
+                   {9, &TMould::defTW_Output_SR, &TMould::TwOutputSR},
+                   {10, &TMould::defFlow_SR, &TMould::FlowSR},
+                   {11, &TMould::defTW_Input_LEFT, &TMould::TwInputLEFT},
+                   {12, &TMould::defTW_Output_LEFT, &TMould::TwOutputLEFT},
+                   {13, &TMould::defFlow_LEFT, &TMould::FlowLEFT},
+                   {14, &TMould::defTW_Input_RIGHT, &TMould::TwInputRIGHT},
+                   {15, &TMould::defTW_Output_RIGHT, &TMould::TwOutputRIGHT},
+                   {16, &TMould::defFlow_RIGHT, &TMould::FlowRIGHT}};
+
+// Operating values written after the columns above, so that a copy of the caster workbook
+// reproduces the mould; a sheet without these titles leaves the fields as they are.
+constexpr struct {
+  const char* title;
+  double TMould::*field;
+} kMouldExtraReals[] = {{"TW_INPUT", &TMould::TwInput},
+                        {"PRESSURE_WATER_INPUT", &TMould::PressureWaterInput},
+                        {"NEGATIVE_STRIP", &TMould::NegativeStrip},
+                        {"OLD_WIDTH", &TMould::OldWidth},
+                        {"NEW_WIDTH", &TMould::NewWidth},
+                        {"CONTRACTION", &TMould::Contraction}};
+constexpr struct {
+  const char* title;
+  int TMould::*field;
+} kMouldExtraInts[] = {{"WIDTH_CHANGE_MODE", &TMould::WidthChangeMode},
+                       {"TOK_BY_SPEED", &TMould::TokBySpeedYes}};
+
 constexpr const char* kDistributionTitles[] = {"ID", "STRAND_NO", "MOLD_DISTR_TYPE", "WIDTH",
                                                "LOCATION", "Z", "POINT0", "POINT1",
                                                "POINT2", "POINT3", "POINT4"};
@@ -438,24 +474,25 @@ void TMould::SetMouldFromXLS(const Sheet& sheet) {
       ReadInt(sheet, col[2], row, Mold_Type);
       ReadFloat(sheet, col[3], row, Thickness);
       ReadFloat(sheet, col[4], row, ActualWidth);
-      ReadFloat(sheet, col[5], row, defTW_Input_LR);
-      ReadFloat(sheet, col[6], row, defTW_Output_LR);
-      ReadFloat(sheet, col[7], row, defFLOW_LR);
-      ReadFloat(sheet, col[8], row, defTW_Input_SR);
-      ReadFloat(sheet, col[9], row, defTW_Output_SR);
-      ReadFloat(sheet, col[10], row, defFlow_SR);
-      ReadFloat(sheet, col[11], row, defTW_Input_LEFT);
-      ReadFloat(sheet, col[12], row, defTW_Output_LEFT);
-      ReadFloat(sheet, col[13], row, defFlow_LEFT);
-      ReadFloat(sheet, col[14], row, defTW_Input_RIGHT);
-      ReadFloat(sheet, col[15], row, defTW_Output_RIGHT);
-      ReadFloat(sheet, col[16], row, defFlow_RIGHT);
+      // A cell that is no number leaves both values of its field.
+      for (const auto& water : kMouldWater) {
+        if (const auto v = sheet.AsFloat(col[water.col], row))
+          this->*water.stored = this->*water.operating = *v;
+      }
       ReadFloat(sheet, col[17], row, Amplitude);
       ReadFloat(sheet, col[18], row, Frequency);
       ReadInt(sheet, col[19], row, IDpowder);
       ReadFloat(sheet, col[20], row, Level_MIN);
       ReadFloat(sheet, col[21], row, Level_MAX);
       ReadFloat(sheet, col[22], row, Level_DEF);
+      for (const auto& extra : kMouldExtraReals) {
+        const int c = sheet.ColumnOf(extra.title, -1);
+        if (c >= 0) ReadFloat(sheet, c, row, this->*extra.field);
+      }
+      for (const auto& extra : kMouldExtraInts) {
+        const int c = sheet.ColumnOf(extra.title, -1);
+        if (c >= 0) ReadInt(sheet, c, row, this->*extra.field);
+      }
     }
   } catch (const std::exception&) {
     // The fields read so far stay.
@@ -480,6 +517,19 @@ void TMould::GetMouldToXLS(Sheet& sheet) const {
   sheet.SetFloat(20, r, Level_MIN);
   sheet.SetFloat(21, r, Level_MAX);
   sheet.SetFloat(22, r, Level_DEF);
+  c = kMouldColumns;
+  for (const auto& extra : kMouldExtraReals) {
+    sheet.SetCurrentFormat(CellFormat::F1);
+    sheet.SetText(c, 0, extra.title);
+    sheet.SetCurrentFormat(CellFormat::Default);
+    sheet.SetFloat(c++, r, this->*extra.field);
+  }
+  for (const auto& extra : kMouldExtraInts) {
+    sheet.SetCurrentFormat(CellFormat::F1);
+    sheet.SetText(c, 0, extra.title);
+    sheet.SetCurrentFormat(CellFormat::Default);
+    sheet.SetInteger(c++, r, this->*extra.field);
+  }
 }
 
 void TMould::SetDistributionFromXLS(const Sheet& sheet) {
@@ -552,6 +602,37 @@ void TMould::SetBPSFromXLS(const Sheet& sheet) {
     }
   } catch (const std::exception&) {
     // The thresholds read so far stay.
+  }
+}
+
+void TMould::GetBPSToXLS(Sheet& sheet) const {
+  static const char* const kTitles[] = {"ID", "STRAND_NO", "THICKNESS", "SIDE", "LEVEL",
+                                        "Z",  "X",         "H",         "T"};
+  WriteTitles(sheet, kTitles, 9);
+  int r = 0;
+  for (int level = 1; level <= 2; ++level) {
+    const BreakArray& z = level == 1 ? BPS_ZHi : BPS_ZLow;
+    const BreakArray& x = level == 1 ? BPS_XHi : BPS_XLow;
+    const BreakArray& h = level == 1 ? BPS_HHi : BPS_HLow;
+    const BreakArray& t = level == 1 ? BPS_THi : BPS_TLow;
+    for (std::size_t f = 0; f < 4; ++f) {
+      // Slots up to the last one in use, so that each reads back into the same slot.
+      std::size_t used = 0;
+      for (std::size_t i = 0; i < kBreakSlots; ++i)
+        if (z[f][i] != 0 || x[f][i] != 0 || h[f][i] != 0 || t[f][i] != 0) used = i + 1;
+      for (std::size_t i = 0; i < used; ++i) {
+        ++r;
+        sheet.SetInteger(0, r, r);
+        sheet.SetInteger(1, r, GlobalStrand());
+        sheet.SetInteger(2, r, GlobalThickness());
+        sheet.SetInteger(3, r, static_cast<int>(f));
+        sheet.SetInteger(4, r, level);
+        sheet.SetFloat(5, r, z[f][i]);
+        sheet.SetFloat(6, r, x[f][i]);
+        sheet.SetFloat(7, r, h[f][i]);
+        sheet.SetFloat(8, r, t[f][i]);
+      }
+    }
   }
 }
 

@@ -90,6 +90,8 @@ class TMould {
   /// index NuList1); a negative index skips that sheet quietly.
   void SetFromXLS(const Workbook& XLS, int NuList, int NuList1);
   void GetToXLS(Workbook& XLS, int NuList, int NuList1) const;
+  /// The mould sheet's row of this strand and thickness: its water data become the operating
+  /// values as well as the stored ones.
   void SetMouldFromXLS(const Sheet& sheet);
   void SetDistributionFromXLS(const Sheet& sheet);
   void GetMouldToXLS(Sheet& sheet) const;
@@ -97,6 +99,9 @@ class TMould {
   /// Breakout sheet ("TAV_BPS"), read only.
   void SetBPSFromXLS(const Workbook& XLS, int NuList);
   void SetBPSFromXLS(const Sheet& sheet);
+  /// Writes the breakout sheet SetBPSFromXLS reads (for the copy of the caster workbook): per
+  /// level and face the slots up to the last one holding a value.
+  void GetBPSToXLS(Sheet& sheet) const;
 
   // Breakout thresholds; face suffixes SR, LR, LV (left), PV (right); index from 0. An index
   // outside the store reads 0 and is ignored on writing.

@@ -9,7 +9,6 @@
 #include "app/init_data.h"
 #include "app/report_message.h"
 #include "app/setting.h"
-#include "caster/caster.h"
 #include "platform/number_format.h"
 #include "platform/workbook.h"
 
@@ -107,11 +106,6 @@ void TRollers::InitData(int No_SmallR, int No_LargeR, int No_Bok) {
   }
 }
 
-int TRollers::CasterStrand() const {
-  if (FOwner && FOwner->VoCaster) return FOwner->VoCaster->Strand;
-  return FOwner ? FOwner->GlobalStrand : 1;
-}
-
 void TRollers::SetFromXLS(const Workbook& XLS, int NuList) {
   if (NuList < 0 || NuList >= XLS.SheetCount()) return;
   SetFromXLS(XLS.At(NuList));
@@ -186,7 +180,8 @@ void TRollers::GetToXLS(Sheet& sheet) const {
   sheet.SetCurrentFormat(CellFormat::F1);
   for (int c = 0; c < static_cast<int>(kTitles.size()); ++c) sheet.SetText(c, 0, kTitles[c]);
   sheet.SetCurrentFormat(CellFormat::Default);
-  const int strand = CasterStrand();
+  // Under the container's strand, which the reader keeps, so that the rows read back.
+  const int strand = OwnerStrand(FOwner);
   int row = 1;
   for (int s = 0; s < 3; ++s) {
     for (int i = 0; i < NuRow[s]; ++i, ++row) {

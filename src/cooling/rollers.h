@@ -95,7 +95,6 @@ class TRollers {
  private:
   static int Idx(TSideType side) { return static_cast<int>(side); }
   void EnsureCapacity(int rows);
-  int CasterStrand() const;
 
   int tag_ = 3269010;
   /// roller [row][side]; a slot is filled for rows below the side's count.

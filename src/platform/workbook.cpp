@@ -902,11 +902,15 @@ double Sheet::FloatOr(int col, int row, double fallback) const {
   return AsFloat(col, row).value_or(fallback);
 }
 
-int Sheet::IntOr(int col, int row, int fallback) const {
+std::optional<int> Sheet::AsInt(int col, int row) const {
   auto v = AsInteger(col, row);
   if (!v || *v < std::numeric_limits<int>::min() || *v > std::numeric_limits<int>::max())
-    return fallback;
+    return std::nullopt;
   return static_cast<int>(*v);
+}
+
+int Sheet::IntOr(int col, int row, int fallback) const {
+  return AsInt(col, row).value_or(fallback);
 }
 
 Cell& Sheet::Slot(int col, int row) {

@@ -58,6 +58,9 @@ class Sheet {
   std::optional<long long> AsInteger(int col, int row) const;
   std::optional<bool> AsBoolean(int col, int row) const;
 
+  /// AsInteger within the range of int; nullopt beyond it.
+  std::optional<int> AsInt(int col, int row) const;
+
   /// Conversions with the reader's fixed fallback value.
   double FloatOr(int col, int row, double fallback) const;
   int IntOr(int col, int row, int fallback) const;

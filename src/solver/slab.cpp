@@ -150,4 +150,18 @@ void TSlab::GetToXLS(Sheet& sheet) const {
   ReportMessage(kKindMessage, 248, Translate("Write slab data"));
 }
 
+void TSlab::GetRowToXLS(Sheet& sheet) const {
+  sheet.SetInteger(0, 1, 1);
+  sheet.SetFloat(1, 1, Width);
+  sheet.SetFloat(2, 1, Height);
+  sheet.SetFloat(3, 1, dw);
+  sheet.SetInteger(4, 1, nw);
+  sheet.SetFloat(5, 1, dh);
+  sheet.SetInteger(6, 1, nh);
+  sheet.SetFloat(7, 1, Length);
+  sheet.SetFloat(8, 1, dz);
+  sheet.SetInteger(9, 1, nz);
+  sheet.SetFloat(10, 1, Width);
+}
+
 }  // namespace tavora

@@ -33,6 +33,9 @@ class TSlab {
   /// Writes the key row of the slab sheet.
   void GetToXLS(Workbook& XLS, int NuList) const;
   void GetToXLS(Sheet& sheet) const;
+  /// Writes data row 1 (identifier 1, then the columns SetFromXLS reads, ACTWIDTH = Width)
+  /// below the key row, so that a copy of the caster workbook carries the mesh.
+  void GetRowToXLS(Sheet& sheet) const;
 
   TInitData* FOwner = nullptr;
   double Width = 1500;    ///< strand width, mm

@@ -196,7 +196,7 @@ TEST(Heat, MissingSheetOrDataRowChangesNothing) {
   EXPECT_EQ(messages.Count(445), 2);
 }
 
-TEST(Powder, SheetHoldsTheKeysAndOneValueRow) {
+TEST(Powder, SheetHoldsTheKeysAndOneValueRowAndReadsBack) {
   LastErrorCode = 3;
   TPowder powder;
   EXPECT_EQ(LastErrorCode, 0);
@@ -222,13 +222,34 @@ TEST(Powder, SheetHoldsTheKeysAndOneValueRow) {
     EXPECT_EQ(s.AsText(c, 0), keys[c]);
     EXPECT_EQ(s.Find(c, 0)->format, CellFormat::F1);
   }
-  EXPECT_EQ(s.LastCol(), 8);  // the heat capacity is not written
+  // The heat capacity follows the nine columns of the earlier layout.
+  EXPECT_EQ(s.AsText(9, 0), "CAPACITY");
+  EXPECT_EQ(s.LastCol(), 9);
   EXPECT_EQ(s.LastRow(), 1);
   EXPECT_EQ(s.AsInteger(0, 1), 4);
   EXPECT_EQ(s.AsText(1, 1), "Flux A");
-  const double values[] = {1180, 400, 0.45, 1050, 1.5, 2600, 2.5};
-  for (int c = 2; c < 9; ++c) EXPECT_EQ(s.AsFloat(c, 1), values[c - 2]) << c;
+  const double values[] = {1180, 400, 0.45, 1050, 1.5, 2600, 2.5, 1.2};
+  for (int c = 2; c < 10; ++c) EXPECT_EQ(s.AsFloat(c, 1), values[c - 2]) << c;
   EXPECT_EQ(s.Find(2, 1)->format, CellFormat::Default);
+
+  // Read back, keys in any order and case; a cell that is no number keeps its field.
+  TPowder back_powder;
+  back_powder.SetFromXLS(s);
+  EXPECT_EQ(back_powder.IDpowder, 4);
+  EXPECT_EQ(back_powder.NamePowder, "Flux A");
+  EXPECT_EQ(back_powder.ViscosityPr, 2.5);
+  EXPECT_EQ(back_powder.CapacityPr, 1.2);
+  EXPECT_EQ(back_powder.TsolidusPr, 1050);
+  Workbook edited;
+  Sheet& e = edited.AddSheet("TAV_POWDER");
+  e.SetText(0, 0, "viscosity");
+  e.SetText(1, 0, "Density");
+  e.SetText(0, 1, "thick");
+  e.SetFloat(1, 1, 2500);
+  TPowder other;
+  other.SetFromXLS(e);
+  EXPECT_EQ(other.ViscosityPr, 9.0);
+  EXPECT_EQ(other.DensityPowder, 2500);
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "caster/caster.h"
 #include "caster/heat.h"
 #include "caster/nozzle_layout.h"
+#include "caster/powder.h"
 #include "caster/segments.h"
 #include "cooling/boundary_condition.h"
 #include "cooling/cooling_zone.h"
@@ -38,6 +41,11 @@ namespace fs = std::filesystem;
 
 const fs::path kExample =
     fs::path(TAVORA_TEST_DATA) / ".." / ".." / "examples" / "caster-varnholm.xlsx";
+
+std::string FileBytes(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 constexpr TSideType kFaces[] = {TSideType::SmallR, TSideType::LargeR, TSideType::Side};
 
@@ -100,7 +108,7 @@ TEST_F(CasterWorkbook, UnreadableNameLoadsTheBuiltinPlantAndSavesItsCopy) {
   }
 }
 
-TEST_F(CasterWorkbook, SavedCopyHasItsFourteenSheetsInOrderWithConfigAndSlabEmpty) {
+TEST_F(CasterWorkbook, SavedCopyKeepsTheFourteenSheetsInOrderAndAddsTheHeat) {
   TInitData& c = BuiltinPlant();
   TInputData(&c).SaveXLSX();
   const Workbook book = Workbook::Open(dir / "Caster-Varnholm.XLSX");
@@ -117,12 +125,23 @@ TEST_F(CasterWorkbook, SavedCopyHasItsFourteenSheetsInOrderWithConfigAndSlabEmpt
                                              "TAV_MOLD_DISTRIBUTION",
                                              "TAV_SEC_COOLING",
                                              "TAV_PRACT_COOL_LOOP",
-                                             "TAV_POWDER"};
+                                             "TAV_POWDER",
+                                             "HEAT",
+                                             "TAV_BPS"};
   std::vector<std::string> names;
   for (int i = 0; i < book.SheetCount(); ++i) names.push_back(book.At(i).Name());
   EXPECT_EQ(names, expected);
-  EXPECT_EQ(book.At(0).LastRow(), -1);
-  EXPECT_EQ(book.At(1).LastRow(), -1);
+  // The container's settings, the mesh and the heat, which the copy needs to reproduce the
+  // plant: a title row, the eleven keys; the slab's data row; the heat casting.
+  EXPECT_EQ(book.At(0).LastRow(), 11);
+  EXPECT_EQ(book.At(0).AsText(0, 4), "TIMESTEP");
+  EXPECT_EQ(book.At(1).LastRow(), 1);
+  EXPECT_EQ(book.At(1).AsText(9, 1), std::to_string(c.VoSlab->nz));
+  const Sheet& heat = book.At(14);
+  EXPECT_EQ(heat.LastRow(), 1);
+  EXPECT_EQ(heat.AsText(heat.ColumnOf("OPMODE", -1), 1), "1");
+  EXPECT_EQ(heat.AsText(heat.ColumnOf("SEFLOW0117", -1), 1),
+            book.At(11).AsText(5, 17));  // loop 17's flow, as the loop sheet has it
   EXPECT_EQ(book.At(2).AsText(1, 1), "Varnholm");
   // Rollers and nozzle rows: one sheet row per row of the three faces.
   EXPECT_EQ(book.At(6).LastRow(), 78 + 78 + 3);
@@ -160,7 +179,11 @@ TEST_F(CasterWorkbook, SheetNamesInAnyLetterCaseAreFound) {
 
 TEST_F(CasterWorkbook, WithoutHeatSheetTheHeatReportsAndKeepsItsValuesButTheReadSucceeds) {
   TInitData& plant = BuiltinPlant();
-  const std::string bytes = TInputData(&plant).SaveToBytes();
+  Workbook book = TInputData(&plant).BuildWorkbook();
+  // A workbook of the earlier layout: no "HEAT" and no "TAV_BPS" sheet.
+  book.At(book.FindSheet("HEAT")).SetName("NOTES");
+  book.At(book.FindSheet("TAV_BPS")).SetName("MORE_NOTES");
+  const std::string bytes = book.SaveToBytes();
   TInitData& c = NewContainer();
   c.VoHeat->TCast = 1549;
   TInputData input(&c);
@@ -252,8 +275,10 @@ TEST_F(CasterWorkbook, BuiltinPlantTakesTheGivenMachineValues) {
   EXPECT_DOUBLE_EQ(k.Bottom_Curve_Part, 3193.11);
   EXPECT_DOUBLE_EQ(k.StraightPart, 5600);
   EXPECT_DOUBLE_EQ(k.Burning, 2755);
-  // 900 + 9118.87 (arc) + 3193.11 + 5600 + 2755 with the parts above the arc at 0.
-  EXPECT_DOUBLE_EQ(c.VoSlab->Length, 21566);
+  EXPECT_DOUBLE_EQ(k.Length_Top_Straight, 2436);
+  EXPECT_DOUBLE_EQ(k.Top_CURVE_PART, 1998);
+  EXPECT_DOUBLE_EQ(k.Top_Angle + k.Angle + k.BOTTOM_Angle, 90);
+  EXPECT_DOUBLE_EQ(c.VoSlab->Length, 26000);
   EXPECT_DOUBLE_EQ(c.VoSlab->Width, 1500);
   EXPECT_EQ(k.NumberOfCircuts, 17);
   EXPECT_EQ(c.VoRollers->GetNuRow(TSideType::SmallR), 78);
@@ -312,6 +337,29 @@ TEST_F(CasterWorkbook, BuiltinPlantTakesTheGivenMachineValues) {
     SCOPED_TRACE(e.symbol);
     EXPECT_TRUE(steel.*e.ready);
   }
+}
+
+TEST_F(CasterWorkbook, BuiltinMachineHoldsItsSegmentsPyrometersAndCage) {
+  TInitData& c = BuiltinPlant();
+  TCaster& k = *c.VoCaster;
+  // 900 + 2436 + 1998 + 9118.87 (arc) + 3193.11 = 17645.98, then the cage 5600 and the torch
+  // zone 2755.
+  EXPECT_DOUBLE_EQ(k.EndRadius(), 17645);
+  EXPECT_DOUBLE_EQ(k.EndCage(), 23245);
+  EXPECT_DOUBLE_EQ(k.Length(), 26000);
+  EXPECT_DOUBLE_EQ(c.VoSlab->Length, k.Length());
+  const TSegments& s = *k.VSegments;
+  for (int i = 0; i < s.NSegments; ++i) {
+    EXPECT_LT(s.GetStartSegment(i), s.GetEndSegment(i)) << "segment slot " << i;
+    EXPECT_LE(s.GetEndSegment(i), k.EndCage()) << "segment slot " << i;
+  }
+  for (int p = 0; p < k.NumberPyrometers; ++p) {
+    EXPECT_GT(k.GetPozitionPyrometers(p), k.MoldHeight) << "pyrometer " << p + 1;
+    EXPECT_LT(k.GetPozitionPyrometers(p), k.EndCage()) << "pyrometer " << p + 1;
+  }
+  // The mesh runs from the meniscus to the machine end: the end of cage lies on it.
+  const TSlab& slab = *c.VoSlab;
+  EXPECT_LT(k.EndCage() - c.VoHeat->Level, (slab.nz - 1) * slab.dz);
 }
 
 TEST_F(CasterWorkbook, BuiltinPlantIsLaidOutAlongTheStrand) {
@@ -479,6 +527,9 @@ TEST_F(CasterWorkbook, ShippedExampleIsWhatTheBuiltinPlantSaves) {
   ASSERT_TRUE(fs::exists(kExample)) << kExample;
   const Workbook shipped = Workbook::Open(kExample);
   TInitData& c = BuiltinPlant();
+  // The heat number is drawn at random for each container; the example carries one of its own.
+  const Sheet& heat = shipped.At(shipped.FindSheet("HEAT"));
+  c.VoHeat->NuHeat = heat.IntOr(heat.ColumnOf("HEAT", -1), 1, -1);
   const Workbook fresh = Workbook::FromBytes(TInputData(&c).SaveToBytes());
   ASSERT_EQ(shipped.SheetCount(), fresh.SheetCount());
   for (int i = 0; i < fresh.SheetCount(); ++i) {
@@ -627,6 +678,31 @@ void ExpectSameMould(const TMould& a, const TMould& b) {
   EXPECT_DOUBLE_EQ(a.Level_MIN, b.Level_MIN);
   EXPECT_DOUBLE_EQ(a.Level_MAX, b.Level_MAX);
   EXPECT_DOUBLE_EQ(a.Level_DEF, b.Level_DEF);
+  // The water the mould cools with, not only the stored sheet values.
+  const double TMould::*const water[] = {
+      &TMould::TwInputSR,    &TMould::TwOutputSR,         &TMould::FlowSR,
+      &TMould::TwInputLR,    &TMould::TwOutputLR,         &TMould::FlowLR,
+      &TMould::TwInputLEFT,  &TMould::TwOutputLEFT,       &TMould::FlowLEFT,
+      &TMould::TwInputRIGHT, &TMould::TwOutputRIGHT,      &TMould::FlowRIGHT,
+      &TMould::TwInput,      &TMould::PressureWaterInput, &TMould::NegativeStrip,
+      &TMould::OldWidth,     &TMould::NewWidth,           &TMould::Contraction};
+  for (std::size_t i = 0; i < std::size(water); ++i)
+    EXPECT_DOUBLE_EQ(a.*water[i], b.*water[i]) << "mould value " << i;
+  EXPECT_EQ(a.TokBySpeedYes, b.TokBySpeedYes);
+  EXPECT_EQ(a.BPS_ZHi, b.BPS_ZHi);
+  EXPECT_EQ(a.BPS_TLow, b.BPS_TLow);
+  EXPECT_EQ(a.BPS_XLow, b.BPS_XLow);
+  EXPECT_EQ(a.BPS_HHi, b.BPS_HHi);
+  EXPECT_EQ(a.WidthChangeMode, b.WidthChangeMode);
+  const TPowder& p = *a.VoPowder;
+  const TPowder& q = *b.VoPowder;
+  EXPECT_EQ(p.IDpowder, q.IDpowder);
+  EXPECT_EQ(p.NamePowder, q.NamePowder);
+  for (double TPowder::*field :
+       {&TPowder::RatePowder, &TPowder::LatentHeatPr, &TPowder::ConductivityPr,
+        &TPowder::CapacityPr, &TPowder::DensityPowder, &TPowder::TliqvidusPr, &TPowder::TsolidusPr,
+        &TPowder::ViscosityPr})
+    EXPECT_DOUBLE_EQ(p.*field, q.*field);
   for (int g = 0; g < 4; ++g) {
     for (int r = 1; r <= 5; ++r) {
       EXPECT_DOUBLE_EQ(a.Zg(g)[r], b.Zg(g)[r]);
@@ -663,6 +739,145 @@ void ExpectSameCooling(const TSecondaryCooling& a, const TSecondaryCooling& b) {
   }
 }
 
+void ExpectSameRunValues(TInitData& a, TInitData& b) {
+  EXPECT_DOUBLE_EQ(a.TimeStep, b.TimeStep);
+  EXPECT_DOUBLE_EQ(a.TimeOutput, b.TimeOutput);
+  EXPECT_DOUBLE_EQ(a.Tminimal, b.Tminimal);
+  EXPECT_DOUBLE_EQ(a.Tmaximal, b.Tmaximal);
+  EXPECT_EQ(a.GlobalStrand, b.GlobalStrand);
+  EXPECT_EQ(a.GlobalThickness, b.GlobalThickness);
+  const TSlab& s = *a.VoSlab;
+  const TSlab& t = *b.VoSlab;
+  EXPECT_DOUBLE_EQ(s.Width, t.Width);
+  EXPECT_DOUBLE_EQ(s.Height, t.Height);
+  EXPECT_DOUBLE_EQ(s.Length, t.Length);
+  EXPECT_EQ(s.nw, t.nw);
+  EXPECT_EQ(s.nh, t.nh);
+  EXPECT_EQ(s.nz, t.nz);
+  EXPECT_DOUBLE_EQ(s.dw, t.dw);
+  EXPECT_DOUBLE_EQ(s.dh, t.dh);
+  EXPECT_DOUBLE_EQ(s.dz, t.dz);
+  const THeat& h = *a.VoHeat;
+  const THeat& k = *b.VoHeat;
+  EXPECT_EQ(h.NuHeat, k.NuHeat);
+  EXPECT_EQ(h.Seqence, k.Seqence);
+  EXPECT_DOUBLE_EQ(h.TCast, k.TCast);
+  EXPECT_DOUBLE_EQ(h.Level, k.Level);
+  EXPECT_DOUBLE_EQ(h.CastSpeed, k.CastSpeed);
+  EXPECT_DOUBLE_EQ(h.CastLength, k.CastLength);
+  EXPECT_EQ(h.OperationMode, k.OperationMode);
+  EXPECT_EQ(h.CastingMode, k.CastingMode);
+  for (const auto& e : ToSteel::Elements()) {
+    SCOPED_TRACE(e.symbol);
+    EXPECT_DOUBLE_EQ(a.VoSteel.get()->*e.actual, b.VoSteel.get()->*e.actual);
+    EXPECT_DOUBLE_EQ(a.VoSteel.get()->*e.min, b.VoSteel.get()->*e.min);
+    EXPECT_DOUBLE_EQ(a.VoSteel.get()->*e.max, b.VoSteel.get()->*e.max);
+    EXPECT_EQ(a.VoSteel.get()->*e.ready, b.VoSteel.get()->*e.ready);
+  }
+}
+
+/// Every model object the caster workbook carries, field by field.
+void ExpectSameModel(TInitData& a, TInitData& b) {
+  ExpectSameCaster(*a.VoCaster, *b.VoCaster);
+  ExpectSameRows(a, b);
+  ExpectSameNozzleTypes(*a.VoNozzles, *b.VoNozzles);
+  ExpectSameMould(*a.VoMould, *b.VoMould);
+  ExpectSameCooling(*a.VoSecondaryCooling, *b.VoSecondaryCooling);
+  ExpectSameRunValues(a, b);
+}
+
+TEST_F(CasterWorkbook, CopyOfTheBuiltinPlantReadsBackAsTheSameModel) {
+  TInitData& plant = BuiltinPlant();
+  plant.TimeStep = 0.25;  // values a user may have set: the copy must carry them
+  plant.TimeOutput = 7;
+  plant.VoSlab->nz = 400;
+  plant.VoSlab->SetElementLengths();
+  plant.VoMould->VoPowder->ViscosityPr = 4.5;
+  plant.VoMould->SetBreakPSTHiSR(2, 1180);  // slots 0 and 1 stay empty
+  plant.VoMould->BPS_TLow[3][0] = 160;
+  const std::string bytes = TInputData(&plant).SaveToBytes();
+  test::MessageRecorder reading;
+  TInitData& c = NewContainer();
+  TInputData input(&c);
+  input.ReadXLSX(1, &bytes);
+  ASSERT_TRUE(input.InitXLSXYes());
+  // Every sheet is found, every row taken, every element inside the range the copy carries.
+  for (const auto& e : reading.Entries()) EXPECT_EQ(e.kind, "M") << e.code << " " << e.text;
+  ExpectSameModel(plant, c);
+}
+
+TEST_F(CasterWorkbook, CopyWrittenForStrandTwoReadsBackWhole) {
+  TInitData& plant = BuiltinPlant();
+  plant.GlobalStrand = 2;  // the caster's own Strand stays 1
+  ASSERT_EQ(plant.VoCaster->Strand, 1);
+  const std::string bytes = TInputData(&plant).SaveToBytes();
+  TInitData& c = NewContainer();
+  TInputData input(&c);
+  input.ReadXLSX(1, &bytes);
+  ASSERT_TRUE(input.InitXLSXYes());
+  ASSERT_EQ(c.GlobalStrand, 2);
+  ExpectSameModel(plant, c);
+  // Rows of another strand in the same sheets are still left out.
+  TInitData& other = NewContainer();
+  other.VoCaster->SetPozitionPyrometers(0, 111);
+  Workbook book = Workbook::FromBytes(bytes);
+  book.At(0).SetText(0, 7, "NOT_THE_STRAND");  // strand 1 from the container's default
+  const std::string strand_one = book.SaveToBytes();
+  TInputData(&other).ReadXLSX(1, &strand_one);
+  EXPECT_EQ(other.GlobalStrand, 1);
+  EXPECT_DOUBLE_EQ(other.VoCaster->GetPozitionPyrometers(0), 111);
+  EXPECT_DOUBLE_EQ(other.VoNozzleLayout->GetNozzle(0, TSideType::SmallR).Z, 0);
+}
+
+TEST_F(CasterWorkbook, MouldCoolsWithTheWaterOfItsSheet) {
+  TInitData& plant = BuiltinPlant();
+  Workbook book = TInputData(&plant).BuildWorkbook();
+  Sheet& mould = book.At(9);
+  ASSERT_EQ(mould.AsText(10, 0), "Flow_SR");
+  mould.SetFloat(10, 1, 3100);
+  mould.SetFloat(8, 1, 29.5);
+  ASSERT_EQ(mould.AsText(7, 0), "FLOW_LR");
+  mould.SetText(7, 1, "n/a");
+  const std::string bytes = book.SaveToBytes();
+  TInitData& c = NewContainer();
+  ASSERT_DOUBLE_EQ(c.VoMould->FlowSR, 2560);  // the constructor's
+  TInputData(&c).ReadXLSX(1, &bytes);
+  EXPECT_DOUBLE_EQ(c.VoMould->FlowSR, 3100);
+  EXPECT_DOUBLE_EQ(c.VoMould->TwInputSR, 29.5);
+  EXPECT_DOUBLE_EQ(c.VoMould->FlowLR, 2560);  // a cell that is no number leaves the flow
+  EXPECT_DOUBLE_EQ(c.VoMould->FlowLEFT, 480);
+  EXPECT_DOUBLE_EQ(c.VoMould->TwOutputRIGHT, 38.1);
+  // A row of another thickness is not the mould's: its water is not taken.
+  mould.SetInteger(3, 1, 250);
+  const std::string other = book.SaveToBytes();
+  TInitData& d = NewContainer();
+  TInputData(&d).ReadXLSX(1, &other);
+  EXPECT_DOUBLE_EQ(d.VoMould->FlowSR, 2560);
+}
+
+TEST_F(CasterWorkbook, StartUpCopyNeverReplacesTheWorkbookItRead) {
+  TInitData& plant = BuiltinPlant();
+  Workbook book = TInputData(&plant).BuildWorkbook();
+  book.AddSheet("USER_NOTES").SetText(0, 0, "mine");
+  const fs::path input_file = dir / "Caster-Varnholm.XLSX";  // the name the copy would take
+  book.Save(input_file);
+  const std::string before = FileBytes(input_file);
+  TInitData& c = NewContainer();
+  TInputData input(&c);
+  input.SetFileName(input_file.string());
+  input.ReadData();
+  ASSERT_TRUE(input.InitXLSXYes());
+  EXPECT_EQ(FileBytes(input_file), before);
+  EXPECT_TRUE(messages.Has(460, "W"));
+  EXPECT_TRUE(fs::exists(dir / "Caster-Varnholm-copy.XLSX"));
+  // Read by a relative name from the input folder: still the same file.
+  TInitData& d = NewContainer();
+  TInputData relative(&d);
+  relative.SetFileName("Caster-Varnholm.XLSX");
+  relative.ReadData();
+  EXPECT_EQ(FileBytes(input_file), before);
+}
+
 TEST_F(CasterWorkbook, ReadingTheShippedExampleGivesTheBuiltinPlant) {
   ASSERT_TRUE(fs::exists(kExample)) << kExample;
   TInitData& plant = BuiltinPlant();
@@ -672,12 +887,9 @@ TEST_F(CasterWorkbook, ReadingTheShippedExampleGivesTheBuiltinPlant) {
   input.ReadXLSX();
   ASSERT_TRUE(input.InitXLSXYes());
   EXPECT_FALSE(messages.Has(120));  // no roller or nozzle row refused
-  ExpectSameCaster(*plant.VoCaster, *c.VoCaster);
-  EXPECT_DOUBLE_EQ(c.VoSlab->Length, plant.VoSlab->Length);
-  ExpectSameRows(plant, c);
-  ExpectSameNozzleTypes(*plant.VoNozzles, *c.VoNozzles);
-  ExpectSameMould(*plant.VoMould, *c.VoMould);
-  ExpectSameCooling(*plant.VoSecondaryCooling, *c.VoSecondaryCooling);
+  // The heat number is drawn at random for each container; the example carries one of its own.
+  plant.VoHeat->NuHeat = c.VoHeat->NuHeat;
+  ExpectSameModel(plant, c);
 }
 
 }  // namespace

@@ -74,7 +74,7 @@ TEST(ServeCommand, ServesBothWorkbooksWhileRunningAndShutsDownOnSigterm) {
   ASSERT_TRUE(status.starts_with("HTTP/1.0 200")) << status;
 
   const Workbook caster = Workbook::FromBytes(Body(Get(port, "/dc01")), "/dc01");
-  ASSERT_EQ(caster.SheetCount(), 14);
+  ASSERT_EQ(caster.SheetCount(), 16);  // the fourteen plant sheets, then "HEAT" and "TAV_BPS"
   EXPECT_EQ(caster.At(2).Name(), "TAV_CASTER");
   const Workbook result = Workbook::FromBytes(Body(Get(port, "/DATA.XLSX")), "/DATA.XLSX");
   EXPECT_GE(result.FindSheet("HEAT", true), 0);
