@@ -4,20 +4,20 @@
 #include <thread>
 
 #include "app/init_data.h"
+#include "app/model_host.h"
 #include "app/report_message.h"
 #include "app/setting.h"
-#include "platform/logger.h"
-#include "app/model_host.h"
+#include "caster/caster.h"
+#include "caster/input_data.h"
 #include "cooling/boundary_condition.h"
 #include "cooling/rollers.h"
 #include "cooling/secondary_cooling.h"
-#include "caster/caster.h"
-#include "caster/input_data.h"
-#include "results/field_files.h"
-#include "server/http_daemon_xls.h"
+#include "platform/logger.h"
 #include "platform/workbook.h"
+#include "results/field_files.h"
 #include "results/temperature_file.h"
 #include "results/virtual_values.h"
+#include "server/http_daemon_xls.h"
 #include "solver/evalue.h"
 #include "solver/slab.h"
 
@@ -34,7 +34,8 @@ void TDMglobal::StartLog() {
   LogOptions log;
   log.folder = Setting && !Setting->DirTmp.empty() ? std::filesystem::path(Setting->DirTmp)
                                                    : std::filesystem::temp_directory_path();
-  log.base_name = Setting && !Setting->ProgramFileName.empty() ? Setting->ProgramFileName : "tavora";
+  log.base_name =
+      Setting && !Setting->ProgramFileName.empty() ? Setting->ProgramFileName : "tavora";
   TLogger::Instance().Start(log);
   TLogger::Instance().LogStartBanner();
 }
@@ -123,6 +124,7 @@ void TDMglobal::StartofSimulation() {
   model.CasterLength = d.VoCaster->Length();
   model.Clock = Offline ? TKontiClock::Offline : TKontiClock::Live;
   model.Threads = SolverThreads;
+  model.StopAfter = StopAfter;
 
   TRollers& rollers = *d.VoRollers;
   rollers.TemperatureInputWater = 15;
@@ -183,7 +185,8 @@ void TDMglobal::EraseTmpData() {
 
 void TDMglobal::WriteBoundaryCondition() {
   try {
-    if (InitData && InitData->VoBoundaryCondition) InitData->VoBoundaryCondition->WriteBondaryCondition();
+    if (InitData && InitData->VoBoundaryCondition)
+      InitData->VoBoundaryCondition->WriteBondaryCondition();
   } catch (const std::exception&) {
   }
 }

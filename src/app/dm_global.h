@@ -43,6 +43,8 @@ class TDMglobal {
   bool Offline = false;
   /// Solver threads per step (1 or 2).
   int SolverThreads = 2;
+  /// Simulated seconds after which the solver ends by itself, at an output (0: until stopped).
+  double StopAfter = 0;
   /// Called at the end of every auxiliary pass (channels, progress); set before the start.
   std::function<void(TKontiModel&, const TKontiSnapshot&)> AfterPass;
 

@@ -110,10 +110,7 @@ int RunOfflineStudy(const TStudyOptions& options, std::ostream& out, std::ostrea
 
   const double target = options.time;
   DMglobal->Offline = !options.realtime;
-  DMglobal->AfterPass = [target](TKontiModel& model, const TKontiSnapshot& snapshot) {
-    (void)model;
-    if (snapshot.ComputeTime >= target) StopFlag = true;
-  };
+  DMglobal->StopAfter = target;
   const auto started = std::chrono::steady_clock::now();
   DMglobal->StartofSimulation();
   TKontiModel* model = InitData->VKontiModel.get();

@@ -965,6 +965,7 @@ void TKontiModel::Output() {
   CastTime += elapsed;
   ComputeLength += tisk * vps * kMillimetres;
   ComputeTime += tisk;
+  if (StopAfter > 0 && ComputeTime >= StopAfter) konec.store(true);
 
   if (OperationMode != OldOperationMode) {
     ReportMessage(kKindMessage, 114, Format("Change of Operation mode %d", OperationMode));

@@ -177,6 +177,9 @@ class TKontiModel {
   double CasterLength = 0;     ///< caster length, mm (DBLength when casting starts)
   TKontiClock Clock = TKontiClock::Live;
   int Threads = 2;  ///< threads that share a step (1 or 2)
+  /// Simulated time, s, after whose output the loop ends (0: none). A study that ends this way
+  /// ends on the same step every time, whatever the threads' timing.
+  double StopAfter = 0;
 
   // --- outputs (written by the solver thread at outputs) --------------------------------------
   double CastLength = 0;  ///< mm
