@@ -99,8 +99,9 @@ int RunOfflineStudy(const TStudyOptions& options, std::ostream& out, std::ostrea
     heat.CastSpeed = *options.speed;
   }
   if (options.tcast) {
-    if (*options.tcast < 1000 || *options.tcast > 1700) {
-      err << "tavora: --tcast must lie in [1000, 1700] °C\n";
+    // The property tables end at 1600 °C: a hotter melt would enter with the enthalpy of 1600.
+    if (*options.tcast < 1000 || *options.tcast > 1600) {
+      err << "tavora: --tcast must lie in [1000, 1600] °C\n";
       return 2;
     }
     heat.TCast = *options.tcast;

@@ -132,7 +132,8 @@ TEST(OfflineStudy, RefusesAnUnreadableCasterWorkbookAndBadOptions) {
 
   const struct {
     std::optional<double> speed, tcast;
-  } cases[] = {{-1.0, std::nullopt}, {0.0, std::nullopt}, {std::nullopt, 200.0}};
+  } cases[] = {{-1.0, std::nullopt}, {0.0, std::nullopt}, {10.5, std::nullopt}, {std::nullopt, 200.0},
+                 {std::nullopt, 1650.0}};
   for (const auto& c : cases) {
     TStudyOptions o;
     o.speed = c.speed;
