@@ -190,8 +190,19 @@ struct HeaderScan {
   int passed = 0;
 };
 
-HeaderScan ScanHeader(const std::vector<std::string>& lines, std::string_view source, bool from_file,
-                      double end_below, ToSteel::ParsedIds& p) {
+// A line that holds a data row: neither blank nor a header line. Blank lines (a text ending in
+// an empty line, a gap between rows) hold no row; counted as rows they would become rows of
+// 0 °C with zero density and conductivity at the cold end of the table.
+bool IsDataLine(std::string_view line) { return !Trim(line).empty() && line[0] != '#'; }
+
+int CountDataLines(const std::vector<std::string>& lines, std::size_t from, std::size_t to) {
+  int n = 0;
+  for (std::size_t i = from; i < to && i < lines.size(); ++i) n += IsDataLine(lines[i]) ? 1 : 0;
+  return n;
+}
+
+HeaderScan ScanHeader(const std::vector<std::string>& lines, std::string_view source,
+                      bool from_file, double end_below, ToSteel::ParsedIds& p) {
   HeaderScan scan;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     ++scan.passed;
@@ -223,7 +234,7 @@ void ToSteel::ReadIDSStringS(std::string_view iIDS) {
   ParsedIds p;
   // First pass: the data rows end at a temperature below 1 °C or at the end of the text.
   const auto [header, passed] = ScanHeader(lines, kSource, false, 1, p);
-  const int n = passed - header;
+  const int n = CountDataLines(lines, 0, static_cast<std::size_t>(passed));
   if (n <= 0) {
     ReportMessage(kKindError, kCodeIdsNotCorrect, "File of IDS not correct");
     return;
@@ -234,6 +245,7 @@ void ToSteel::ReadIDSStringS(std::string_view iIDS) {
   p.Size(n + 1);
   std::size_t li = static_cast<std::size_t>(header);
   for (int k = n; k >= 1 && li < lines.size(); --k, ++li) {
+    while (li + 1 < lines.size() && !IsDataLine(lines[li])) ++li;
     const auto words = SplitWords(Trim(lines[li]));
     for (std::size_t w = 0; w < 8 && w < words.size(); ++w)
       Store(p, k, static_cast<int>(w), Number(words[w]).value_or(0.0));
@@ -276,8 +288,9 @@ void ToSteel::ReadIDS() {
   // First pass: a negative temperature ends the data.
   const auto [header, passed] = ScanHeader(lines, source, true, 0, p);
   // The line after the header block is never read as data (in the files of the analysis
-  // program it is a blank separator line).
-  const int n = passed - header - 1;
+  // program it is a blank separator line); blank lines elsewhere hold no row either.
+  const int n =
+      CountDataLines(lines, static_cast<std::size_t>(header) + 1, static_cast<std::size_t>(passed));
   if (n <= 0) {
     ReportMessage(kKindError, kCodeIdsNotCorrect, "File of IDS not correct");
     return;
