@@ -226,6 +226,9 @@ class TMould {
   double PowderViscosity() const;
   int GlobalStrand() const;
   int GlobalThickness() const;
+  /// Fault last reported per face (SR, LR, side; 0 none), so that a fault standing over many
+  /// assemblies is reported once.
+  std::array<int, 3> FaceFault{};
 };
 
 }  // namespace tavora
