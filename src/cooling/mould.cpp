@@ -51,6 +51,8 @@ constexpr const char* kDistributionTitles[] = {"ID", "STRAND_NO", "MOLD_DISTR_TY
 
 constexpr int kCodeFaceDefaults = 880;
 constexpr int kCodeFaceFailed = 881;
+// Faults of a face, as bits of TMould::FaceFault.
+constexpr unsigned kFaceDefaults = 1, kFaceFailed = 2;
 
 // One face of the distribution: its mesh across, grid step, water, heat and surface lookup.
 struct FaceInput {
@@ -228,9 +230,13 @@ double TMould::Tstrip(double v) {
   const double t = 60 / (2 * std::numbers::pi * f) * std::acos(arg);
   if (!std::isfinite(arg) || !std::isfinite(t)) {
     FTstrip = 0;
-    ReportMessage(kKindError, 302, Translate("Error of negative strip"));
+    // The balance asks at every assembly: a speed without negative strip is reported once
+    // while it lasts.
+    if (!StripFailed) ReportMessage(kKindError, 302, Translate("Error of negative strip"));
+    StripFailed = true;
   } else {
     FTstrip = t;
+    StripFailed = false;
   }
   return FTstrip;
 }
@@ -405,15 +411,15 @@ void TMould::CalculationDistributionHeatFlow(const TMouldSurroundings& s) {
   for (int fi = 0; fi < 3; ++fi) {
     FaceInput& f = faces[fi];
     f.mean_flux = mean_fluxes[fi];
-    int fault = 0;
+    unsigned faults = 0;
     if (!(f.heat > 0) || !(f.mean_flux > 0)) {
       // One faulty measurement (no rise, no flow, a flux law at or below zero) would leave the
       // face uncooled, or stop every face's maps: the face takes the water data the mould is
       // created with instead.
-      fault = kCodeFaceDefaults;
+      faults |= kFaceDefaults;
       const double measured = f.heat;
       DefaultWater(Mold_Type, fi, f);
-      if (FaceFault[fi] != fault)
+      if (!(FaceFault[fi] & kFaceDefaults))
         ReportMessage(kKindWarning, kCodeFaceDefaults,
                       Format("Mould face %s removes no heat (%.0f W): its maps use the default "
                              "water data, %.1f K rise, %.0f W",
@@ -424,19 +430,19 @@ void TMould::CalculationDistributionHeatFlow(const TMouldSurroundings& s) {
     } catch (const MouldError& e) {
       // The sound faces keep their new maps; this one keeps its previous maps while their
       // shape still fits, and has none otherwise.
-      fault = kCodeFaceFailed;
+      faults |= kFaceFailed;
       const FaceTarget& t = targets[fi];
       const bool fits = static_cast<int>(t.alfa->size()) == nz_m && nz_m > 0 &&
                         static_cast<int>((*t.alfa)[0].size()) == f.n &&
                         t.flux->size() == t.alfa->size() && t.ts->size() == t.alfa->size() &&
                         static_cast<int>(t.tw->size()) == nz_m;
       built[fi] = fits ? FaceMaps{*t.alfa, *t.flux, *t.ts, *t.tw} : EmptyFace(nz_m, f.n);
-      if (FaceFault[fi] != fault)
+      if (!(FaceFault[fi] & kFaceFailed))
         ReportMessage(kKindError, kCodeFaceFailed,
                       Format("Mould face %s: %s; %s", f.name, e.what(),
                              fits ? "the face keeps its previous maps" : "the face has no maps"));
     }
-    FaceFault[fi] = fault;
+    FaceFault[fi] = faults;
   }
 
   // Swap in.

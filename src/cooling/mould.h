@@ -226,9 +226,10 @@ class TMould {
   double PowderViscosity() const;
   int GlobalStrand() const;
   int GlobalThickness() const;
-  /// Fault last reported per face (SR, LR, side; 0 none), so that a fault standing over many
-  /// assemblies is reported once.
-  std::array<int, 3> FaceFault{};
+  /// Faults of the last distribution per face (SR, LR, side; bits, 0 none), so that a fault
+  /// standing over many assemblies is reported once.
+  std::array<unsigned, 3> FaceFault{};
+  bool StripFailed = false;  ///< the last negative-strip time failed (reported)
 };
 
 }  // namespace tavora

@@ -160,6 +160,14 @@ TEST(MouldOscillation, QuantitiesAndFailures) {
 
   EXPECT_EQ(m.Tstrip(6.0), 0);  // arccos of more than 1
   EXPECT_TRUE(rec.Has(302, "E"));
+  // Asked at every assembly, between other reports: reported once while it lasts.
+  ReportMessage(kKindMessage, 1, "another report");
+  m.Tstrip(6.5);
+  EXPECT_EQ(rec.Count(302), 1);
+  m.Tstrip(1.0);
+  ReportMessage(kKindMessage, 1, "yet another report");
+  m.Tstrip(6.0);
+  EXPECT_EQ(rec.Count(302), 2);
 }
 
 TEST(MouldOscillation, LevelComesFromTheHeat) {
@@ -264,6 +272,16 @@ TEST(MouldDistribution, OneFaultyFaceLeavesTheOthersTheirMaps) {
     EXPECT_FALSE(rec.Has(871));
     ASSERT_TRUE(m.CalculationMould(s));
     EXPECT_EQ(rec.Count(880), 1);
+  }
+  {
+    // A tube mould without rise: every face takes the default SR water shared by four.
+    TMould m;
+    m.Mold_Type = 1;
+    m.TwOutputSR = m.TwInputSR;
+    ASSERT_TRUE(m.CalculationMould(s));
+    const double quarter = WaterHeat(39.5 - 34.6, 2560) / 4;
+    EXPECT_NEAR(Integral(m.QtokMR, 100, 100), quarter / 2, 1e-6 * quarter);
+    EXPECT_NEAR(Integral(m.QtokBok, 50, 100), quarter, 1e-6 * quarter);
   }
   {
     // The small-radius surface at the water temperature gives that face no coefficient: it
