@@ -407,6 +407,7 @@ void TMould::CalculationDistributionHeatFlow(const TMouldSurroundings& s) {
                            {&AlfaVR, &QtokVR, &T_LR, &TokoliLR},
                            {&AlfaBok, &QtokBok, &T_Side, &TokoliBok}};
 
+  // The height rows of group 0 serve all three faces.
   FaceMaps built[3];
   for (int fi = 0; fi < 3; ++fi) {
     FaceInput& f = faces[fi];
