@@ -233,19 +233,20 @@ void ToSteel::ReadIDSStringS(std::string_view iIDS) {
 
   ParsedIds p;
   // First pass: the data rows end at a temperature below 1 °C or at the end of the text.
-  const auto [header, passed] = ScanHeader(lines, kSource, false, 1, p);
+  const int passed = ScanHeader(lines, kSource, false, 1, p).passed;
   const int n = CountDataLines(lines, 0, static_cast<std::size_t>(passed));
   if (n <= 0) {
     ReportMessage(kKindError, kCodeIdsNotCorrect, "File of IDS not correct");
     return;
   }
 
-  // Second pass: the data rows, hottest first, stored from index n down to 1.
+  // Second pass: the n data lines counted, hottest first, stored from index n down to 1.
   p.n = n;
   p.Size(n + 1);
-  std::size_t li = static_cast<std::size_t>(header);
-  for (int k = n; k >= 1 && li < lines.size(); --k, ++li) {
-    while (li + 1 < lines.size() && !IsDataLine(lines[li])) ++li;
+  std::size_t li = 0;
+  for (int k = n; k >= 1; --k, ++li) {
+    while (li < lines.size() && !IsDataLine(lines[li])) ++li;
+    if (li >= lines.size()) break;
     const auto words = SplitWords(Trim(lines[li]));
     for (std::size_t w = 0; w < 8 && w < words.size(); ++w)
       Store(p, k, static_cast<int>(w), Number(words[w]).value_or(0.0));
@@ -286,11 +287,13 @@ void ToSteel::ReadIDS() {
 
   ParsedIds p;
   // First pass: a negative temperature ends the data.
-  const auto [header, passed] = ScanHeader(lines, source, true, 0, p);
+  const int passed = ScanHeader(lines, source, true, 0, p).passed;
   // The line after the header block is never read as data (in the files of the analysis
   // program it is a blank separator line); blank lines elsewhere hold no row either.
-  const int n =
-      CountDataLines(lines, static_cast<std::size_t>(header) + 1, static_cast<std::size_t>(passed));
+  std::size_t first = 0;
+  while (first < lines.size() && !lines[first].empty() && lines[first][0] == '#') ++first;
+  ++first;
+  const int n = CountDataLines(lines, first, static_cast<std::size_t>(passed));
   if (n <= 0) {
     ReportMessage(kKindError, kCodeIdsNotCorrect, "File of IDS not correct");
     return;
@@ -300,13 +303,13 @@ void ToSteel::ReadIDS() {
   // rest of the line as the event text; rows from index n down to 1.
   p.n = n;
   p.Size(n + 1);
-  std::size_t li = static_cast<std::size_t>(header) + 1;
+  std::size_t li = first;
   std::size_t pos = 0;
   auto next_token = [&](std::string_view& token) {
     while (li < lines.size()) {
       const std::string& line = lines[li];
       while (pos < line.size() && IsBlankChar(line[pos])) ++pos;
-      if (pos < line.size()) {
+      if (pos < line.size() && !(pos == 0 && line[0] == '#')) {  // header lines hold no values
         const std::size_t start = pos;
         while (pos < line.size() && !IsBlankChar(line[pos])) ++pos;
         token = std::string_view(line).substr(start, pos - start);

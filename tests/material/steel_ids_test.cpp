@@ -281,9 +281,12 @@ TEST(IdsReaders, TextReaderEndsAtATemperatureBelowOneDegree) {
 
 TEST(IdsReaders, BlankLinesAreNoRows) {
   // Blank lines in the header block, between rows and at the end: neither reader may turn them
-  // into rows of 0 °C with zero density at the cold end of the table.
+  // into rows of 0 °C with zero density at the cold end of the table. A header line among the
+  // rows is no row either.
   std::string text = SmallText();
   text.insert(text.find("#  T(C)"), "\n");
+  const std::string hot = DataLine(1400, 1000, 0.70, 31, 7100, "SOL") + "\n";
+  text.insert(text.find(hot) + hot.size(), "# a remark between the rows\n");
   const std::string row = DataLine(500, 300, 0.50, 40, 7500, "Ae3") + "\n";
   text.insert(text.find(row) + row.size(), "\n   \t\n");
   text += "\n\n";
