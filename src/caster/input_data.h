@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "material/steel_grade.h"
+
 namespace tavora {
 
 class TInitData;
@@ -49,12 +51,15 @@ class TInputData {
   std::string CopyFileName() const;
   /// Loads the built-in plant "Varnholm".
   void ReadInternal();
+  /// Appends the catalogue's grades to SteelGrades: the two test grades "Test 2" and "Test 3".
+  void ReadSteelGrades();
 
   TInitData* FOwner = nullptr;
   bool FInitXLSXYes = false;
   std::string FFileName = "TavCasterVR01";
-  int NuLists = 0;                    ///< sheets of the workbook last opened
-  std::vector<std::string> NameList;  ///< its upper-cased sheet names, in sheet order
+  int NuLists = 0;                        ///< sheets of the workbook last opened
+  std::vector<std::string> NameList;      ///< its upper-cased sheet names, in sheet order
+  std::vector<ToSteelGrade> SteelGrades;  ///< the grade list, filled by ReadSteelGrades
   int NuConfig = -1, NuHeat = -1, NuCaster = -1, NuSlab = -1, NuStrand = -1, NuPyrometer = -1,
       NuSegment = -1, NuRollerLoc = -1, NuNozzleLoc = -1, NuMold = -1, NuMold2 = -1, NuBPS = -1,
       NuNozzle = -1, NuSecondaryCooling = -1, NuCoolingCurve = -1;

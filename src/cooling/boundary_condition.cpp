@@ -88,10 +88,14 @@ void TBoundaryCondition::Execute() {
       ReportMessage(kKindError, 871, "Error compute of heat flow MOLD");
     }
   }
+  // The flux maps are cleared with the rest: rows that left the mould after a level change
+  // must not keep the mould flux of an earlier assembly.
   for (int f = 0; f < 3; ++f) {
     for (int iz = 0; iz < nz; ++iz) {
-      std::fill(Alfa.Face(f)[static_cast<size_t>(iz)].begin(), Alfa.Face(f)[static_cast<size_t>(iz)].end(), 0.0);
-      Tok(f)[static_cast<size_t>(iz)] = 0.0;
+      const auto z = static_cast<size_t>(iz);
+      std::fill(Alfa.Face(f)[z].begin(), Alfa.Face(f)[z].end(), 0.0);
+      std::fill(Qtok.Face(f)[z].begin(), Qtok.Face(f)[z].end(), 0.0);
+      Tok(f)[z] = 0.0;
     }
   }
   for (int f = 0; f < 3; ++f) {
@@ -178,8 +182,9 @@ void TBoundaryCondition::LayNozzleRows(int face) {
     }
     bool outside = false;
     for (const int c : centres) {
+      // The map's axis point lands on the row's node and the copy's centre node.
       for (int jz = 0; jz < type->NZ; ++jz) {
-        const int iz = nrow + jz - type->NZ / 2;
+        const int iz = nrow + jz - type->AxisZ();
         if (iz < 0 || iz >= nz) {
           outside = true;
           continue;
@@ -187,7 +192,7 @@ void TBoundaryCondition::LayNozzleRows(int face) {
         tok[static_cast<size_t>(iz)] = cooling->Twater();
         auto& line = alfa[static_cast<size_t>(iz)];
         for (int ixy = 0; ixy < type->NX; ++ixy) {
-          const int i = c + ixy - type->NX / 2;
+          const int i = c + ixy - type->AxisX();
           if (i < 0 || i >= across) continue;
           line[static_cast<size_t>(i)] = type->GetHTC(ixy, jz) + 0.8 * line[static_cast<size_t>(i)];
         }

@@ -85,12 +85,138 @@ constexpr const char* kDistributionTitles[] = {"ID", "STRAND_NO", "MOLD_DISTR_TY
                                                "LOCATION", "Z", "POINT0", "POINT1",
                                                "POINT2", "POINT3", "POINT4"};
 
-// The maps of one computation, built aside and swapped in only when complete.
-struct Maps {
-  int nw_m = 0, nh_m = 0, nz_m = 0;
-  T2Ddouble AlfaMR, AlfaVR, AlfaBok, QtokMR, QtokVR, QtokBok, T_SR, T_LR, T_Side;
-  T1Ddouble TokoliSR, TokoliLR, TokoliBok;
+constexpr int kCodeFaceDefaults = 880;
+constexpr int kCodeFaceFailed = 881;
+// Faults of a face, as bits of TMould::FaceFault.
+constexpr unsigned kFaceDefaults = 1, kFaceFailed = 2;
+
+// One face of the distribution: its mesh across, grid step, water, heat and surface lookup.
+struct FaceInput {
+  const char* name;
+  int n;             // nodes across
+  double spacing;    // node spacing across, mm
+  double D;          // grid step across, mm
+  double tin, tout;  // water temperatures, °C
+  double heat;       // W
+  double area;       // active face area, m²
+  double half;       // 2: the broad-face maps cover half the face
+  const std::function<double(int, int)>* lookup;
+  const TMould::Columns* xc;
+  const TMould::Weights* w;
+  double mean_flux = 0;  // W/m²
 };
+
+// The maps of one face, built aside and swapped in at the end.
+struct FaceMaps {
+  T2Ddouble alfa, flux, ts;
+  T1Ddouble tw;
+};
+
+struct FaceTarget {
+  T2Ddouble *alfa, *flux, *ts;
+  T1Ddouble* tw;
+};
+
+FaceMaps EmptyFace(int nz_m, int n) {
+  const auto nz = static_cast<std::size_t>(nz_m);
+  FaceMaps m;
+  m.alfa.assign(nz, T1Ddouble(static_cast<std::size_t>(n), 0.0));
+  m.flux = m.ts = m.alfa;
+  m.tw.assign(nz, 0.0);
+  return m;
+}
+
+// The water data the mould is created with, for a face whose own data remove no heat.
+void DefaultWater(int mold_type, int face, FaceInput& f) {
+  static const TMould defaults;
+  const TMould& d = defaults;
+  const double tins[3] = {d.TwInputSR, d.TwInputLR, d.TwInputRIGHT};
+  const double touts[3] = {d.TwOutputSR, d.TwOutputLR, d.TwOutputRIGHT};
+  const double flows[3] = {d.FlowSR, d.FlowLR, d.FlowRIGHT};
+  // A tube mould's SR flow is the whole mould's flow, shared by four faces.
+  const bool tube = mold_type == 1;
+  f.tin = tins[tube ? 0 : face];
+  f.tout = touts[tube ? 0 : face];
+  const double flow = flows[tube ? 0 : face];
+  f.heat = kWaterDensity * kWaterHeat * (f.tout - f.tin) * flow / 1000 / 60 / (tube ? 4 : 1);
+  f.mean_flux = f.heat / f.area;
+}
+
+// The maps of one face: the mean flux spread with the grid weights, the coefficients from the
+// surface and water temperatures, both scaled to the face heat. Throws MouldError where a
+// division by zero would occur.
+FaceMaps BuildFace(const TMouldSurroundings& s, const TMould::Rows& z0, int nz_m,
+                   const FaceInput& f) {
+  const double level = s.Level;
+  const double active = s.MoldHeight - level;
+  FaceMaps out = EmptyFace(nz_m, f.n);
+  if (!*f.lookup)
+    throw MouldError(std::string(f.name) + " face: no surface temperatures to work with");
+  const TMould::Columns& xc = *f.xc;
+  const TMould::Weights& w = *f.w;
+  int k = 0;
+  double zrun = 0;
+  for (int iz = 0; iz < nz_m; ++iz) {
+    // The row interval that holds the running position. An empty interval (the level on a grid
+    // row, two rows at one height) holds no node and is passed over.
+    while (k < 5 && (z0[k + 1] - z0[k] <= 0 || zrun > z0[k + 1] - level)) ++k;
+    const double z = iz * s.dz;
+    const double tw = f.tin + (f.tout - f.tin) / active * z;
+    out.tw[iz] = tw;
+    const double h = z0[k + 1] - z0[k];
+    int j = 0;
+    double xrun = 0;
+    for (int i = 0; i < f.n; ++i) {
+      const double xpos = i * f.spacing;
+      const double ts = (*f.lookup)(i, iz);
+      out.ts[iz][i] = ts;
+      double weight = 0;
+      for (int r = k; r <= k + 1; ++r)
+        for (int c = j; c <= j + 1; ++c) {
+          const double across = f.D - std::abs(xpos - xc[c]);
+          if (h > 0)
+            weight += across * (h - std::abs(z - (z0[r] - level))) * w[r][c] / (h * f.D);
+          else if (r == k)  // a mould ending at or above grid row 5: that row alone
+            weight += across * w[r][c] / f.D;
+        }
+      const double flux = weight * f.mean_flux;
+      if (!std::isfinite(ts))
+        throw MouldError(std::string(f.name) + " face: no surface temperature at node " +
+                         std::to_string(i) + ", length node " + std::to_string(iz));
+      if (ts - tw == 0)
+        throw MouldError(std::string(f.name) + " face: surface temperature equals the water " +
+                         "temperature " + FormatFloat(tw) + " °C at node " + std::to_string(i) +
+                         ", length node " + std::to_string(iz));
+      out.flux[iz][i] = flux;
+      out.alfa[iz][i] = flux / (ts - tw);
+      xrun += f.spacing;
+      if (xrun > xc[j + 1] && j < 3) ++j;
+    }
+    zrun += s.dz;
+  }
+
+  // Heat-balance scaling: the maps integrate to the face heat. Trapezoid rule both ways.
+  double coef_integral = 0, flux_integral = 0;
+  for (int iz = 0; iz < nz_m; ++iz) {
+    const double lz = (iz == 0 || iz == nz_m - 1) ? s.dz / 2 : s.dz;
+    for (int i = 0; i < f.n; ++i) {
+      const double lx = (i == 0 || i == f.n - 1) ? f.spacing / 2 : f.spacing;
+      const double area = lx * lz / 1e6;
+      coef_integral += (out.ts[iz][i] - out.tw[iz]) * out.alfa[iz][i] * area;
+      flux_integral += out.flux[iz][i] * area;
+    }
+  }
+  const double ka = f.heat / (f.half * coef_integral);
+  const double kq = f.heat / (f.half * flux_integral);
+  if (coef_integral == 0 || flux_integral == 0 || !std::isfinite(ka) || !std::isfinite(kq))
+    throw MouldError(std::string(f.name) + " face: its map carries no heat to scale to " +
+                     FormatFloat(f.heat) + " W");
+  for (auto& row : out.alfa)
+    for (double& v : row) v *= ka;
+  for (auto& row : out.flux)
+    for (double& v : row) v *= kq;
+  return out;
+}
 
 }  // namespace
 
@@ -140,9 +266,13 @@ double TMould::Tstrip(double v) {
   const double t = 60 / (2 * std::numbers::pi * f) * std::acos(arg);
   if (!std::isfinite(arg) || !std::isfinite(t)) {
     FTstrip = 0;
-    ReportMessage(kKindError, 302, Translate("Error of negative strip"));
+    // The balance asks at every assembly: a speed without negative strip is reported once
+    // while it lasts.
+    if (!StripFailed) ReportMessage(kKindError, 302, Translate("Error of negative strip"));
+    StripFailed = true;
   } else {
     FTstrip = t;
+    StripFailed = false;
   }
   return FTstrip;
 }
@@ -164,7 +294,9 @@ double TMould::Qpowder(double v) {
   const double viscosity = PowderViscosity();
   FQprasku = 0;
   if (viscosity > 0 && v > 0) {
-    const double q = 1.7 * FTstrip / (std::sqrt(viscosity) * v);
+    // The negative-strip time of this speed, not a stored one: the powder heat of the balance
+    // follows the casting.
+    const double q = 1.7 * Tstrip(v) / (std::sqrt(viscosity) * v);
     if (std::isfinite(q))
       FQprasku = q;
     else
@@ -296,134 +428,73 @@ void TMould::CalculationDistributionHeatFlow(const TMouldSurroundings& s) {
     for (int i = 0; i < 5; ++i) xgs[g][i] = i * step;
   }
 
-  Maps m;
-  m.nw_m = s.nw;
-  m.nh_m = s.nh;
-  m.nz_m = static_cast<int>(std::nearbyint(active / s.dz)) + 1;
-  const auto nz = static_cast<std::size_t>(m.nz_m);
-
-  struct Face {
-    const char* name;
-    int g;
-    int n;
-    double spacing;
-    double D;
-    double tin, tout;
-    double mean_flux;
-    const std::function<double(int, int)>* lookup;
-    T2Ddouble* alfa;
-    T2Ddouble* flux;
-    T2Ddouble* ts;
-    T1Ddouble* tw;
+  const int nz_m = static_cast<int>(std::nearbyint(active / s.dz)) + 1;
+  const double broad_area = active * s.Width / 1e6, side_area = active * s.Height / 1e6;
+  FaceInput faces[3] = {
+      {"SR", s.nw, s.dw, s.Width / 8, TwInputSR, TwOutputSR, QSR, broad_area, 2, &s.TSR, &xgs[0],
+       &wg[0]},
+      {"LR", s.nw, s.dw, s.Width / 8, TwInputLR, TwOutputLR, QLR, broad_area, 2, &s.TLR, &xgs[1],
+       &wg[1]},
+      {"side", s.nh, s.dh, s.Height / 4, TwInputRIGHT, TwOutputRIGHT, QRIGHT, side_area, 1,
+       &s.TSide, &xgs[2], &wg[2]},
   };
-  Face faces[3] = {
-      {"SR", 0, m.nw_m, s.dw, s.Width / 8, TwInputSR, TwOutputSR, mQSR, &s.TSR, &m.AlfaMR,
-       &m.QtokMR, &m.T_SR, &m.TokoliSR},
-      {"LR", 1, m.nw_m, s.dw, s.Width / 8, TwInputLR, TwOutputLR, mQLR, &s.TLR, &m.AlfaVR,
-       &m.QtokVR, &m.T_LR, &m.TokoliLR},
-      {"side", 2, m.nh_m, s.dh, s.Height / 4, TwInputRIGHT, TwOutputRIGHT, mQRIGHT, &s.TSide,
-       &m.AlfaBok, &m.QtokBok, &m.T_Side, &m.TokoliBok},
-  };
+  const double mean_fluxes[3] = {mQSR, mQLR, mQRIGHT};
+  FaceTarget targets[3] = {{&AlfaMR, &QtokMR, &T_SR, &TokoliSR},
+                           {&AlfaVR, &QtokVR, &T_LR, &TokoliLR},
+                           {&AlfaBok, &QtokBok, &T_Side, &TokoliBok}};
 
-  const Rows& z0 = zg[0];  // the height rows of group 0 serve all three faces
-  for (Face& f : faces) {
-    const auto n = static_cast<std::size_t>(f.n);
-    f.alfa->assign(nz, T1Ddouble(n, 0.0));
-    f.flux->assign(nz, T1Ddouble(n, 0.0));
-    f.ts->assign(nz, T1Ddouble(n, 0.0));
-    f.tw->assign(nz, 0.0);
-    if (!*f.lookup)
-      throw MouldError(std::string(f.name) + " face: no surface temperatures to work with");
-    const Columns& xc = xgs[f.g];
-    const Weights& w = wg[f.g];
-    int k = 0;
-    double zrun = 0;
-    for (int iz = 0; iz < m.nz_m; ++iz) {
-      const double z = iz * s.dz;
-      const double tw = f.tin + (f.tout - f.tin) / active * z;
-      (*f.tw)[iz] = tw;
-      const double h = z0[k + 1] - z0[k];
-      if (h == 0)
-        throw MouldError(std::string("distribution rows ") + std::to_string(k) + " and " +
-                         std::to_string(k + 1) + " lie at the same height");
-      int j = 0;
-      double xrun = 0;
-      for (int i = 0; i < f.n; ++i) {
-        const double xpos = i * f.spacing;
-        const double ts = (*f.lookup)(i, iz);
-        (*f.ts)[iz][i] = ts;
-        double weight = 0;
-        for (int r = k; r <= k + 1; ++r)
-          for (int c = j; c <= j + 1; ++c)
-            weight += (f.D - std::abs(xpos - xc[c])) * (h - std::abs(z - (z0[r] - level))) *
-                      w[r][c] / (h * f.D);
-        const double flux = weight * f.mean_flux;
-        if (!std::isfinite(ts))
-          throw MouldError(std::string(f.name) + " face: no surface temperature at node " +
-                           std::to_string(i) + ", length node " + std::to_string(iz));
-        if (ts - tw == 0)
-          throw MouldError(std::string(f.name) + " face: surface temperature equals the water " +
-                           "temperature " + FormatFloat(tw) + " °C at node " + std::to_string(i) +
-                           ", length node " + std::to_string(iz));
-        (*f.flux)[iz][i] = flux;
-        (*f.alfa)[iz][i] = flux / (ts - tw);
-        xrun += f.spacing;
-        if (xrun > xc[j + 1] && j < 3) ++j;
-      }
-      zrun += s.dz;
-      if (zrun > z0[k + 1] - level) {
-        ++k;
-        if (k + 1 > 6) k = 5;
-      }
-    }
-  }
-
-  // Heat-balance scaling: the maps integrate to the measured heat (the broad-face maps cover
-  // half the face). Trapezoid rule in both directions.
-  const double heats[3] = {QSR, QLR, QRIGHT};
-  const double halves[3] = {2, 2, 1};
+  // The height rows of group 0 serve all three faces.
+  FaceMaps built[3];
   for (int fi = 0; fi < 3; ++fi) {
-    Face& f = faces[fi];
-    double coef_integral = 0, flux_integral = 0;
-    for (int iz = 0; iz < m.nz_m; ++iz) {
-      const double lz = (iz == 0 || iz == m.nz_m - 1) ? s.dz / 2 : s.dz;
-      for (int i = 0; i < f.n; ++i) {
-        const double lx = (i == 0 || i == f.n - 1) ? f.spacing / 2 : f.spacing;
-        const double area = lx * lz / 1e6;
-        coef_integral += ((*f.ts)[iz][i] - (*f.tw)[iz]) * (*f.alfa)[iz][i] * area;
-        flux_integral += (*f.flux)[iz][i] * area;
-      }
+    FaceInput& f = faces[fi];
+    f.mean_flux = mean_fluxes[fi];
+    unsigned faults = 0;
+    if (!(f.heat > 0) || !(f.mean_flux > 0)) {
+      // One faulty measurement (no rise, no flow, a flux law at or below zero) would leave the
+      // face uncooled, or stop every face's maps: the face takes the water data the mould is
+      // created with instead.
+      faults |= kFaceDefaults;
+      const double measured = f.heat;
+      DefaultWater(Mold_Type, fi, f);
+      if (!(FaceFault[fi] & kFaceDefaults))
+        ReportMessage(kKindWarning, kCodeFaceDefaults,
+                      Format("Mould face %s removes no heat (%.0f W): its maps use the default "
+                             "water data, %.1f K rise, %.0f W",
+                             f.name, measured, f.tout - f.tin, f.heat));
     }
-    if (coef_integral == 0 || flux_integral == 0)
-      throw MouldError(std::string(f.name) + " face: its map carries no heat to scale to " +
-                       FormatFloat(heats[fi]) + " W");
-    const double ka = heats[fi] / (halves[fi] * coef_integral);
-    const double kq = heats[fi] / (halves[fi] * flux_integral);
-    for (auto& row : *f.alfa)
-      for (double& v : row) v *= ka;
-    for (auto& row : *f.flux)
-      for (double& v : row) v *= kq;
+    try {
+      built[fi] = BuildFace(s, zg[0], nz_m, f);
+    } catch (const MouldError& e) {
+      // The sound faces keep their new maps; this one keeps its previous maps while their
+      // shape still fits, and has none otherwise.
+      faults |= kFaceFailed;
+      const FaceTarget& t = targets[fi];
+      const bool fits = static_cast<int>(t.alfa->size()) == nz_m && nz_m > 0 &&
+                        static_cast<int>((*t.alfa)[0].size()) == f.n &&
+                        t.flux->size() == t.alfa->size() && t.ts->size() == t.alfa->size() &&
+                        static_cast<int>(t.tw->size()) == nz_m;
+      built[fi] = fits ? FaceMaps{*t.alfa, *t.flux, *t.ts, *t.tw} : EmptyFace(nz_m, f.n);
+      if (!(FaceFault[fi] & kFaceFailed))
+        ReportMessage(kKindError, kCodeFaceFailed,
+                      Format("Mould face %s: %s; %s", f.name, e.what(),
+                             fits ? "the face keeps its previous maps" : "the face has no maps"));
+    }
+    FaceFault[fi] = faults;
   }
 
-  // Complete: swap in.
+  // Swap in.
   Z0 = zg[0], Z1 = zg[1], Z2 = zg[2], Z3 = zg[3];
   x0 = xgs[0], x1 = xgs[1], x2 = xgs[2], x3 = xgs[3];
   Weight0 = wg[0], Weight1 = wg[1], Weight2 = wg[2], Weight3 = wg[3];
-  nw_m = m.nw_m;
-  nh_m = m.nh_m;
-  nz_m = m.nz_m;
-  AlfaMR.swap(m.AlfaMR);
-  AlfaVR.swap(m.AlfaVR);
-  AlfaBok.swap(m.AlfaBok);
-  QtokMR.swap(m.QtokMR);
-  QtokVR.swap(m.QtokVR);
-  QtokBok.swap(m.QtokBok);
-  T_SR.swap(m.T_SR);
-  T_LR.swap(m.T_LR);
-  T_Side.swap(m.T_Side);
-  TokoliSR.swap(m.TokoliSR);
-  TokoliLR.swap(m.TokoliLR);
-  TokoliBok.swap(m.TokoliBok);
+  nw_m = s.nw;
+  nh_m = s.nh;
+  this->nz_m = nz_m;
+  for (int fi = 0; fi < 3; ++fi) {
+    targets[fi].alfa->swap(built[fi].alfa);
+    targets[fi].flux->swap(built[fi].flux);
+    targets[fi].ts->swap(built[fi].ts);
+    targets[fi].tw->swap(built[fi].tw);
+  }
   RozlozeniVypocteno = true;
 }
 

@@ -74,8 +74,10 @@ class TMould {
   /// Heat removed by each face, mean fluxes and mean coefficients.
   void CalculationHeatFlow();
   void CalculationHeatFlow(const TMouldSurroundings& s);
-  /// The maps; follows CalculationHeatFlow. Throws MouldError when a division by zero would
-  /// occur; the maps of the previous call then stay as they were.
+  /// The maps; follows CalculationHeatFlow. Each face stands alone: a face whose water removes
+  /// no heat is mapped with the default water data ("W" 880), a face whose map cannot be built
+  /// keeps its previous maps while their shape fits, none otherwise ("E" 881). Throws
+  /// MouldError when the mould or the mesh leaves nothing to map; all maps then stay.
   void CalculationDistributionHeatFlow();
   void CalculationDistributionHeatFlow(const TMouldSurroundings& s);
   /// Both computations in one guarded block: a failure reports "E" 871 and keeps the previous
@@ -231,6 +233,10 @@ class TMould {
   double PowderViscosity() const;
   int GlobalStrand() const;
   int GlobalThickness() const;
+  /// Faults of the last distribution per face (SR, LR, side; bits, 0 none), so that a fault
+  /// standing over many assemblies is reported once.
+  std::array<unsigned, 3> FaceFault{};
+  bool StripFailed = false;  ///< the last negative-strip time failed (reported)
 };
 
 }  // namespace tavora

@@ -109,8 +109,8 @@ double TNozzleParameters::GetAlfa(double x, double z, double t) const {
   if (NX < 1 || NZ < 1 || !(CastingSpeedO > 0)) return 0.0;
   const double s = std::min(1.5, 1.0 / std::sqrt(CastingSpeedO));
   // Index of the point on the nozzle axis: the grid runs from -(centre) to +(rest) spacings.
-  const double fi = std::nearbyint((NX - 1) / 2 + x / dX);
-  const double fj = std::nearbyint((NZ - 1) / 2 + z / dZ);
+  const double fi = std::nearbyint(AxisX() + x / dX);
+  const double fj = std::nearbyint(AxisZ() + z / dZ);
   if (!(fi >= 0 && fi <= NX - 2 && fj >= 0 && fj <= NZ - 2)) return 0.0;
   const int i = static_cast<int>(fi);
   const int j = static_cast<int>(fj);
@@ -168,8 +168,8 @@ TNozzle::~TNozzle() = default;
 
 void TNozzle::InitCalculation(double idx, double idz) {
   LayOutMap(idx, idz);
-  const int cx = (NX - 1) / 2;  // the nozzle axis
-  const int cz = (NZ - 1) / 2;
+  const int cx = AxisX();
+  const int cz = AxisZ();
   const double sz = sigma[0][0];
   const double sx = sigma[1][1];
   const double sz_down = sigmaHAT[0][0];

@@ -107,6 +107,10 @@ class TNozzleParameters {
   double LimitX = 0;                        ///< map extent across the strand, mm
   double LimitZ1 = 0, LimitZ2 = 0;          ///< map extents along the strand, mm
   int NX = 0, NZ = 0;                       ///< map points across and along
+  /// Map indices of the nozzle axis: the grid runs from -(axis) to +(rest) spacings, so with an
+  /// even point count the axis is the lower of the two middle points.
+  int AxisX() const { return (NX - 1) / 2; }
+  int AxisZ() const { return (NZ - 1) / 2; }
   /// Water distribution per unit flow, [NX][NZ] stored row by row (index ixy * NZ + iz):
   /// FlowO (l/min) * zv is the impingement density in l/(m²·s).
   std::vector<double> zv;

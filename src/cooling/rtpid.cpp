@@ -40,6 +40,10 @@ void TRTPID::RTSetPIDParameters(int ptype, double setpnt, double steadstat, doub
 
 namespace {
 double Sign(double r) { return r >= 0 ? 1.0 : -1.0; }  // sign(0) = +1
+
+// A rate clamp of 0 or below means no limit: taken literally it would move every sample by
+// |clamp| · T in the direction of the wanted change, or against it, with no error at all.
+bool RateExceeded(double rate, double clamp) { return clamp > 0 && std::fabs(rate) > clamp; }
 }  // namespace
 
 double TRTPID::Position(double currentval, double setpnt) {
@@ -54,7 +58,7 @@ double TRTPID::Position(double currentval, double setpnt) {
   newerror = e;
   const double d = (3 * (e1 - e2) + e - e3) / 6;
   double u = kp * e + ki * sum + kd * d + steadystate;
-  if (const double r = (u - lastPIDValue) / sampleperiod; std::fabs(r) > rateclamp) {
+  if (const double r = (u - lastPIDValue) / sampleperiod; RateExceeded(r, rateclamp)) {
     u = lastPIDValue + Sign(r) * rateclamp * sampleperiod;
   }
   if (u > highclamp) {
@@ -77,7 +81,7 @@ double TRTPID::Velocity(double currentval, double setpnt) {
   const double e = setpnt - m;
   newerror = e;
   double delta = kp * e + ki * e1 + kd * e2;
-  if (const double r = delta / sampleperiod; std::fabs(r) > rateclamp) {
+  if (const double r = delta / sampleperiod; RateExceeded(r, rateclamp)) {
     delta = Sign(r) * rateclamp * sampleperiod;
   }
   if (delta > highclamp) {

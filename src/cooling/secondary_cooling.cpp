@@ -435,7 +435,9 @@ TCoolingProcess TSecondaryCooling::Process(bool with_superheat) const {
     p.Width = slab->Width;
     p.Height = slab->Height;
   }
-  if (ToSteel* steel = FOwner->VoSteel.get()) p.Density900 = steel->GetVlHustota(900);
+  // The throughput uses the formula density (7800 kg/m³ in the solid), not the property table:
+  // the per-kilogram flows are then comparable between steels and with the plant's figures.
+  if (ToSteel* steel = FOwner->VoSteel.get()) p.Density900 = steel->Get_Density(900);
   if (const TKontiModel* solver = FOwner->VKontiModel.get()) {
     p.DBYes = solver->DBYes;
     p.DBLength = solver->DBLength;

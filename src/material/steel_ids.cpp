@@ -190,8 +190,19 @@ struct HeaderScan {
   int passed = 0;
 };
 
-HeaderScan ScanHeader(const std::vector<std::string>& lines, std::string_view source, bool from_file,
-                      double end_below, ToSteel::ParsedIds& p) {
+// A line that holds a data row: neither blank nor a header line. Blank lines (a text ending in
+// an empty line, a gap between rows) hold no row; counted as rows they would become rows of
+// 0 °C with zero density and conductivity at the cold end of the table.
+bool IsDataLine(std::string_view line) { return !Trim(line).empty() && line[0] != '#'; }
+
+int CountDataLines(const std::vector<std::string>& lines, std::size_t from, std::size_t to) {
+  int n = 0;
+  for (std::size_t i = from; i < to && i < lines.size(); ++i) n += IsDataLine(lines[i]) ? 1 : 0;
+  return n;
+}
+
+HeaderScan ScanHeader(const std::vector<std::string>& lines, std::string_view source,
+                      bool from_file, double end_below, ToSteel::ParsedIds& p) {
   HeaderScan scan;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     ++scan.passed;
@@ -222,18 +233,20 @@ void ToSteel::ReadIDSStringS(std::string_view iIDS) {
 
   ParsedIds p;
   // First pass: the data rows end at a temperature below 1 °C or at the end of the text.
-  const auto [header, passed] = ScanHeader(lines, kSource, false, 1, p);
-  const int n = passed - header;
+  const int passed = ScanHeader(lines, kSource, false, 1, p).passed;
+  const int n = CountDataLines(lines, 0, static_cast<std::size_t>(passed));
   if (n <= 0) {
     ReportMessage(kKindError, kCodeIdsNotCorrect, "File of IDS not correct");
     return;
   }
 
-  // Second pass: the data rows, hottest first, stored from index n down to 1.
+  // Second pass: the n data lines counted, hottest first, stored from index n down to 1.
   p.n = n;
   p.Size(n + 1);
-  std::size_t li = static_cast<std::size_t>(header);
-  for (int k = n; k >= 1 && li < lines.size(); --k, ++li) {
+  std::size_t li = 0;
+  for (int k = n; k >= 1; --k, ++li) {
+    while (li < lines.size() && !IsDataLine(lines[li])) ++li;
+    if (li >= lines.size()) break;
     const auto words = SplitWords(Trim(lines[li]));
     for (std::size_t w = 0; w < 8 && w < words.size(); ++w)
       Store(p, k, static_cast<int>(w), Number(words[w]).value_or(0.0));
@@ -274,10 +287,13 @@ void ToSteel::ReadIDS() {
 
   ParsedIds p;
   // First pass: a negative temperature ends the data.
-  const auto [header, passed] = ScanHeader(lines, source, true, 0, p);
+  const int passed = ScanHeader(lines, source, true, 0, p).passed;
   // The line after the header block is never read as data (in the files of the analysis
-  // program it is a blank separator line).
-  const int n = passed - header - 1;
+  // program it is a blank separator line); blank lines elsewhere hold no row either.
+  std::size_t first = 0;
+  while (first < lines.size() && !lines[first].empty() && lines[first][0] == '#') ++first;
+  ++first;
+  const int n = CountDataLines(lines, first, static_cast<std::size_t>(passed));
   if (n <= 0) {
     ReportMessage(kKindError, kCodeIdsNotCorrect, "File of IDS not correct");
     return;
@@ -287,13 +303,13 @@ void ToSteel::ReadIDS() {
   // rest of the line as the event text; rows from index n down to 1.
   p.n = n;
   p.Size(n + 1);
-  std::size_t li = static_cast<std::size_t>(header) + 1;
+  std::size_t li = first;
   std::size_t pos = 0;
   auto next_token = [&](std::string_view& token) {
     while (li < lines.size()) {
       const std::string& line = lines[li];
       while (pos < line.size() && IsBlankChar(line[pos])) ++pos;
-      if (pos < line.size()) {
+      if (pos < line.size() && !(pos == 0 && line[0] == '#')) {  // header lines hold no values
         const std::size_t start = pos;
         while (pos < line.size() && !IsBlankChar(line[pos])) ++pos;
         token = std::string_view(line).substr(start, pos - start);

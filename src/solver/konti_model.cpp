@@ -938,19 +938,20 @@ void TKontiModel::Output() {
   if (Clock == TKontiClock::Offline) elapsed = tisk;
   double drv_strand = 0, drv_tail = 0;
   h.ReadDrives(drv_strand, drv_tail);
-  FDrvLength = drv_strand - FDrvLength;
-  if (FDrvLength <= 0) FDrvLength = 0;
-  FDrvTailOut = drv_tail - FDrvTailOut;
-  if (FDrvTailOut <= 0) FDrvTailOut = 0;
+  // Increments since the previous output; the fields keep the absolute readings at every
+  // output, so that a tail-out reading standing before tail-out is never booked as a step.
+  const double strand_step = std::max(0.0, drv_strand - FDrvLength);
+  const double tail_step = std::max(0.0, drv_tail - FDrvTailOut);
+  FDrvLength = drv_strand;
+  FDrvTailOut = drv_tail;
   watch_ = now;
 
-  if (FDrvLength > 0)
-    CastLength += FDrvLength;
-  else if (TailYes && FDrvTailOut > 0)
-    CastLength += FDrvTailOut;
+  if (strand_step > 0)
+    CastLength += strand_step;
+  else if (TailYes && tail_step > 0)
+    CastLength += tail_step;
   else
     CastLength += elapsed * vps * kMillimetres;
-  FDrvLength = drv_strand;
 
   CastLengthIC = 0;
   if (SlabLength > 0 && Slabdz > 0) {
@@ -994,9 +995,8 @@ void TKontiModel::Output() {
     db_slice_ = slice_of(DBLength);
   }
   if (TailYes) {
-    TailLength += FDrvTailOut > 0 ? FDrvTailOut : elapsed * vps * kMillimetres;
+    TailLength += tail_step > 0 ? tail_step : elapsed * vps * kMillimetres;
     tail_slice_ = slice_of(TailLength);
-    FDrvTailOut = drv_tail;
   }
 
   if (iStepW == 1) {

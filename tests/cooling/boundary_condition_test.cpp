@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 
 #include "app/init_data.h"
 #include "caster/heat.h"
@@ -109,6 +110,77 @@ TEST_F(BoundaryFixture, CopiesPerRowOnBroadFaceAndSide) {
   Rows(TSideType::Side, {Row(1100, 1)});  // one nozzle: one copy
   bc_.Execute();
   EXPECT_DOUBLE_EQ(two_copies, 1.8 * bc_.Alfa.Side[100][2]);
+}
+
+TEST_F(BoundaryFixture, SprayMapsLieCentredOnTheirNozzle) {
+  // One copy at x = 250 mm (node 5) of a row at node 100. Maps of 3 and of 4 points each way
+  // (LIMITX 100 / 150 mm at 50 mm, LIMITZ 20 / 30 mm at 10 mm): the nozzle axis lands on node
+  // (100, 5) and the points 50 mm either side of it on nodes 4 and 6.
+  for (const int even : {0, 1}) {
+    SCOPED_TRACE(even ? "even point count" : "odd point count");
+    TNozzle* type = c_.VoNozzles->GetNozzle(0);
+    type->LimitX = 100 + 50 * even;
+    type->LimitZ1 = type->LimitZ2 = 10 + 5 * even;
+    Rows(TSideType::SmallR, {Row(1100, 1, -250)});
+    bc_.LoadOOstrik();
+    bc_.Execute();
+    ASSERT_EQ(type->NX, 3 + even);
+    ASSERT_EQ(type->NZ, 3 + even);
+    const auto& a = bc_.Alfa.SR;
+    EXPECT_GT(a[100][5], a[100][4]);
+    EXPECT_DOUBLE_EQ(a[100][4], a[100][6]);
+    EXPECT_GT(a[100][5], a[99][5]);
+    EXPECT_GT(a[100][5], a[101][5]);
+    EXPECT_EQ(a[100][3], 0);
+    EXPECT_EQ(a[98][5], 0);
+  }
+}
+
+TEST_F(BoundaryFixture, MouldFluxEndsWithTheMouldAfterALevelChange) {
+  bc_.LoadOOstrik();
+  bc_.Execute();
+  const int rows = c_.VoMould->nz_m;
+  ASSERT_GT(rows, 10);
+  for (int f = 0; f < 3; ++f) ASSERT_GT(bc_.Qtok.Face(f)[rows - 1][0], 0);
+  c_.VoHeat->Level = 150;  // the meniscus 50 mm lower: five rows fewer in the mould
+  bc_.Execute();
+  ASSERT_EQ(c_.VoMould->nz_m, rows - 5);
+  for (int f = 0; f < 3; ++f) {
+    SCOPED_TRACE(f);
+    EXPECT_GT(bc_.Qtok.Face(f)[rows - 6][0], 0);
+    for (int iz = rows - 5; iz < rows; ++iz) EXPECT_EQ(bc_.Qtok.Face(f)[iz][0], 0) << iz;
+  }
+}
+
+TEST_F(BoundaryFixture, OneFaultyMouldFaceOrALevelOnAGridRowKeepsTheMouldCooling) {
+  struct Case {
+    const char* what;
+    std::function<void(TInitData&)> set;
+    int code;  // the report
+  } cases[] = {
+      {"no rise on the right face", [](TInitData& c) { c.VoMould->TwOutputRIGHT = 34.6; }, 880},
+      {"level on grid row 1", [](TInitData& c) { c.VoHeat->Level = c.VoMould->Z0[1]; }, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MessageRecorder rec;
+    c_.VoMould = std::make_unique<TMould>();
+    c_.VoMould->FOwner = &c_;
+    c_.VoHeat->Level = 100;
+    c.set(c_);
+    bc_.LoadOOstrik();
+    bc_.Execute();  // the first assembly of a run
+    EXPECT_FALSE(rec.Has(871));
+    if (c.code) {
+      EXPECT_TRUE(rec.Has(c.code));
+    }
+    const int rows = c_.VoMould->nz_m;
+    for (int f = 0; f < 3; ++f)
+      for (const int iz : {0, rows / 2, rows - 1}) {
+        EXPECT_GT(bc_.Alfa.Face(f)[iz][0], 0) << "face " << f << ", row " << iz;
+        EXPECT_GT(bc_.Qtok.Face(f)[iz][0], 0) << "face " << f << ", row " << iz;
+      }
+  }
 }
 
 TEST_F(BoundaryFixture, RowsOutsideTheMeshAndAfterTheEndAreSkipped) {

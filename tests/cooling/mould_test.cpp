@@ -118,20 +118,24 @@ TEST(MouldHeatBalance, SmallMouldAreasAreReplaced) {
   EXPECT_TRUE(rec.Has(308, "W"));  // the same text for every face: written once
 }
 
-TEST(MouldHeatBalance, PowderHeatFollowsTheConsumption) {
-  // Tstrip at 1 m/min with the default oscillation; the viscosity is chosen for a consumption q.
+TEST(MouldHeatBalance, PowderHeatFollowsTheConsumptionAtTheCastingSpeed) {
+  // The viscosity is chosen for a consumption q at the case's speed; the mould under test last
+  // computed its negative-strip time at another speed, which the balance must not reuse.
   struct Case {
-    double q;
-    double heat;
-  } cases[] = {{0.5, 12960}, {0.005, 10800}, {1.2, 10800}};
+    double speed, q, heat;
+  } cases[] = {{1.0, 0.5, 12960}, {0.6, 0.5, 12960}, {1.0, 0.005, 10800}, {1.0, 1.2, 10800}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.q);
-    TMould m;
-    const double tstrip = m.Tstrip(1.0);
+    SCOPED_TRACE(testing::Message() << c.speed << " m/min, q " << c.q);
+    const double tstrip = TMould().Tstrip(c.speed);
     ASSERT_GT(tstrip, 0);
-    const double root = 1.7 * tstrip / c.q;
+    TMould m;
+    m.Tstrip(2.0);
+    const double root = 1.7 * tstrip / (c.q * c.speed);
     m.VoPowder->ViscosityPr = root * root;
-    m.CalculationHeatFlow(TMouldSurroundings{});
+    TMouldSurroundings s;
+    s.CastSpeed = c.speed;
+    m.CalculationHeatFlow(s);
+    EXPECT_DOUBLE_EQ(m.FTstrip, tstrip);
     EXPECT_NEAR(m.FQprasku, c.q, 1e-12);
     EXPECT_NEAR(m.HeatPowder, c.heat, 1e-9);
   }
@@ -156,6 +160,14 @@ TEST(MouldOscillation, QuantitiesAndFailures) {
 
   EXPECT_EQ(m.Tstrip(6.0), 0);  // arccos of more than 1
   EXPECT_TRUE(rec.Has(302, "E"));
+  // Asked at every assembly, between other reports: reported once while it lasts.
+  ReportMessage(kKindMessage, 1, "another report");
+  m.Tstrip(6.5);
+  EXPECT_EQ(rec.Count(302), 1);
+  m.Tstrip(1.0);
+  ReportMessage(kKindMessage, 1, "yet another report");
+  m.Tstrip(6.0);
+  EXPECT_EQ(rec.Count(302), 2);
 }
 
 TEST(MouldOscillation, LevelComesFromTheHeat) {
@@ -238,55 +250,94 @@ TEST(MouldDistribution, WeightsAreInterpolatedOnTheGrid) {
   EXPECT_NEAR(m.QtokBok[0][2] / m.QtokBok[0][0], 1 / 0.6, 1e-12);
 }
 
-TEST(MouldDistribution, DivisionByZeroKeepsThePreviousMaps) {
-  MessageRecorder rec;
-  TMould m;
+TEST(MouldDistribution, OneFaultyFaceLeavesTheOthersTheirMaps) {
   const TMouldSurroundings s = SmallStrand();
-  ASSERT_TRUE(m.CalculationMould(s));
-  const T2Ddouble alfa = m.AlfaMR, flux = m.QtokVR, side = m.AlfaBok;
-  const T1Ddouble water = m.TokoliSR;
-  const int nz = m.nz_m;
+  TMould sound;
+  ASSERT_TRUE(sound.CalculationMould(s));
 
+  {
+    // No rise on the right face: it is cooled with the default water data, reported once; the
+    // broad faces keep what their own water gives.
+    MessageRecorder rec;
+    TMould m;
+    m.TwOutputRIGHT = m.TwInputRIGHT = 36;
+    ASSERT_TRUE(m.CalculationMould(s));
+    EXPECT_EQ(m.QRIGHT, 0);  // the balance itself stays as measured
+    EXPECT_EQ(m.AlfaMR, sound.AlfaMR);
+    EXPECT_EQ(m.QtokVR, sound.QtokVR);
+    EXPECT_NEAR(Integral(m.QtokBok, 50, 100), WaterHeat(39.5 - 34.6, 400), 1e-6 * sound.QRIGHT);
+    EXPECT_EQ(m.QtokBok, sound.QtokBok);  // the defaults are the sound mould's data
+    EXPECT_EQ(m.TokoliBok, sound.TokoliBok);
+    EXPECT_TRUE(rec.Has(880, "W"));
+    EXPECT_FALSE(rec.Has(871));
+    ASSERT_TRUE(m.CalculationMould(s));
+    EXPECT_EQ(rec.Count(880), 1);
+  }
+  {
+    // A tube mould without rise: every face takes the default SR water shared by four.
+    TMould m;
+    m.Mold_Type = 1;
+    m.TwOutputSR = m.TwInputSR;
+    ASSERT_TRUE(m.CalculationMould(s));
+    const double quarter = WaterHeat(39.5 - 34.6, 2560) / 4;
+    EXPECT_NEAR(Integral(m.QtokMR, 100, 100), quarter / 2, 1e-6 * quarter);
+    EXPECT_NEAR(Integral(m.QtokBok, 50, 100), quarter, 1e-6 * quarter);
+  }
+  {
+    // The small-radius surface at the water temperature gives that face no coefficient: it
+    // keeps its previous maps while the mesh stays, and has none on another mesh.
+    MessageRecorder rec;
+    TMould m;
+    ASSERT_TRUE(m.CalculationMould(s));
+    TMouldSurroundings spoilt = s;
+    spoilt.TSR = [](int, int) { return 34.6; };
+    m.TwOutputLR = 40.5;  // the sound faces move on
+    ASSERT_TRUE(m.CalculationMould(spoilt));
+    EXPECT_TRUE(rec.Has(881, "E"));
+    EXPECT_EQ(m.AlfaMR, sound.AlfaMR);
+    EXPECT_GT(m.QLR, sound.QLR);
+    EXPECT_NEAR(Integral(m.QtokVR, 100, 100), m.QLR / 2, 1e-6 * m.QLR);
+    spoilt.dz = 50;
+    ASSERT_TRUE(m.CalculationMould(spoilt));
+    EXPECT_EQ(m.nz_m, 17);
+    ASSERT_EQ(m.AlfaMR.size(), 17u);
+    EXPECT_EQ(m.AlfaMR[3][2], 0);
+    EXPECT_NEAR(Integral(m.QtokVR, 100, 50), m.QLR / 2, 1e-6 * m.QLR);
+  }
+}
+
+TEST(MouldDistribution, EmptyGridIntervalsArePassedOver) {
+  // A level on grid row 1, or two grid rows at one height, leave an interval without height;
+  // the nodes lie in the next one and every face carries its heat.
   struct Case {
     const char* what;
-    std::function<void(TMould&, TMouldSurroundings&)> spoil;
+    std::function<void(TMould&, TMouldSurroundings&)> set;
+    int iz;        // a length node below the empty interval
+    double ratio;  // its SR flux at column 0 against the meniscus node's (weight 0.9)
   } cases[] = {
-      {"no rise on the right face: its map carries no heat",
-       [](TMould& mm, TMouldSurroundings&) { mm.TwOutputRIGHT = mm.TwInputRIGHT; }},
-      {"surface at the water temperature",
-       [](TMould& mm, TMouldSurroundings& ss) {
-         const double tw = mm.TwInputSR;
-         ss.TSR = [tw](int, int) { return tw; };
-       }},
-      {"two grid rows at the same height",
-       [](TMould& mm, TMouldSurroundings&) { mm.Z0[2] = mm.Z0[1]; }},
+      // Rows 1 (0.9) and 2 (1.0) at 0 and 150 mm below the meniscus; node 1 at 100 mm.
+      {"level on row 1", [](TMould&, TMouldSurroundings& ss) { ss.Level = 200; }, 1,
+       (50 * 0.9 + 100 * 1.0) / 150 / 0.9},
+      // Rows 2 (1.0) and 3 (0.9) at 100 and 400 mm; node 2 at 200 mm.
+      {"rows 1 and 2 at one height", [](TMould& mm, TMouldSurroundings&) { mm.Z0[2] = mm.Z0[1]; },
+       2, (200 * 1.0 + 100 * 0.9) / 300 / 0.9},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    TMould copy;
-    TMouldSurroundings ss = s;
-    ASSERT_TRUE(copy.CalculationMould(ss));
-    const double dz = 50;  // a finer mesh the failing call must not leave behind
-    ss.dz = dz;
-    c.spoil(copy, ss);
-    EXPECT_THROW(
-        {
-          copy.CalculationHeatFlow(ss);
-          copy.CalculationDistributionHeatFlow(ss);
-        },
-        MouldError);
-    EXPECT_EQ(copy.nz_m, nz);
-    EXPECT_EQ(copy.AlfaMR, alfa);
-    EXPECT_EQ(copy.QtokVR, flux);
-    EXPECT_EQ(copy.AlfaBok, side);
-    EXPECT_EQ(copy.TokoliSR, water);
+    MessageRecorder rec;
+    TMould m;
+    TMouldSurroundings ss = SmallStrand();
+    c.set(m, ss);
+    ASSERT_TRUE(m.CalculationMould(ss));
+    EXPECT_TRUE(rec.Entries().empty());
+    const double active = ss.MoldHeight - ss.Level;
+    EXPECT_EQ(m.nz_m, static_cast<int>(active / 100) + 1);
+    EXPECT_NEAR(Integral(m.QtokMR, 100, 100), m.QSR / 2, 1e-6 * m.QSR);
+    EXPECT_NEAR(Integral(m.QtokBok, 50, 100), m.QRIGHT, 1e-6 * m.QRIGHT);
+    for (const auto& row : m.AlfaVR)
+      for (double v : row) EXPECT_TRUE(std::isfinite(v) && v > 0);
+    EXPECT_NEAR(m.QtokMR[c.iz][0] / m.QtokMR[0][0], c.ratio, 1e-12);
   }
-
-  // The guarded call reports it.
-  m.TwOutputSR = m.TwInputSR;
-  EXPECT_FALSE(m.CalculationMould(s));
-  EXPECT_TRUE(rec.Has(871, "E"));
-  EXPECT_EQ(m.AlfaMR, alfa);
 }
 
 TEST(MouldDistribution, ThroughTheContainer) {

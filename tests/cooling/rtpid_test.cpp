@@ -51,13 +51,23 @@ TEST(RTPIDTest, SmoothedDerivative) {
 TEST(RTPIDTest, RateClampLimitsTheChangePerSample) {
   TRTPID pid;
   pid.RTSetPIDParameters(0, 0, 5, 1, 0, 0, -1e9, 1e9, 2, 0.5, 0);  // ≤ 2 per s, T = 0.5
-  EXPECT_DOUBLE_EQ(pid.RTCalcPID(0, 10), 6);   // wanted 15 from the last 5
-  EXPECT_DOUBLE_EQ(pid.RTCalcPID(0, -10), 5);  // wanted −5
-  EXPECT_DOUBLE_EQ(pid.RTCalcPID(0, 0), 5);    // wanted 5: no change, sign(0) irrelevant
-  // A negative rate clamp limits every sample, even one that changes nothing.
-  TRTPID neg;
-  neg.RTSetPIDParameters(0, 0, 5, 1, 0, 0, -1e9, 1e9, -2, 0.5, 0);
-  EXPECT_DOUBLE_EQ(neg.RTCalcPID(0, 0), 5 + -2 * 0.5);
+  EXPECT_DOUBLE_EQ(pid.RTCalcPID(0, 10), 6);                       // wanted 15 from the last 5
+  EXPECT_DOUBLE_EQ(pid.RTCalcPID(0, -10), 5);                      // wanted −5
+  EXPECT_DOUBLE_EQ(pid.RTCalcPID(0, 0), 5);  // wanted 5: no change, sign(0) irrelevant
+}
+
+TEST(RTPIDTest, RateClampOfZeroOrBelowMeansNoLimit) {
+  // The secondary cooling's own controllers carry a rate clamp of −1: they must follow the
+  // error, not be pulled by 0.5 per sample whatever the error says.
+  for (const int type : {0, 1})
+    for (const double clamp : {-1.0, 0.0}) {
+      SCOPED_TRACE(testing::Message() << "type " << type << ", clamp " << clamp);
+      TRTPID pid;
+      pid.RTSetPIDParameters(type, 0, 5, 1, 0, 0, -1e9, 1e9, clamp, 0.5, 0);
+      const double steady = type == 0 ? 5 : 0;
+      EXPECT_DOUBLE_EQ(pid.RTCalcPID(0, 0), steady);  // no error, no change
+      EXPECT_DOUBLE_EQ(pid.RTCalcPID(0, 40), steady + 40);
+    }
 }
 
 TEST(RTPIDTest, MeasurementFilter) {

@@ -525,7 +525,7 @@ TEST(SecondaryCoolingAllZones, ThroughTheContainer) {
   }
   const TCoolingProcess p = sc.Process();
   EXPECT_EQ(p.CastSpeed, 1.0);
-  EXPECT_GT(p.Density900, 5000);
+  EXPECT_EQ(p.Density900, 7800);  // the formula's solid density, not the property table's
   ASSERT_EQ(p.Ttarget.size(), 2u);
   EXPECT_EQ(p.Ttarget[1], 1060);
   sc.InitParametersLoop();

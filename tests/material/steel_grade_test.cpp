@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/report_message.h"
+#include "caster/input_data.h"
 
 namespace tavora {
 namespace {
@@ -43,6 +44,18 @@ TEST(SteelGrade, CatalogueColumns) {
   EXPECT_EQ(cols[52], "H_max");
   EXPECT_EQ(cols[53], "H_min");
   EXPECT_EQ(std::set<std::string_view>(cols.begin(), cols.end()).size(), 54u);
+}
+
+TEST(SteelGrade, ReaderAppendsTheTwoTestGradesInOrder) {
+  TInputData reader;
+  reader.ReadSteelGrades();
+  ASSERT_EQ(reader.SteelGrades.size(), 2u);
+  EXPECT_EQ(reader.SteelGrades[0].Grade, "Test 2");
+  EXPECT_EQ(reader.SteelGrades[1].Grade, "Test 3");
+  EXPECT_EQ(reader.SteelGrades[1].STEEL_NUMBER, "1.0012");  // otherwise the defaults
+  reader.ReadSteelGrades();                                 // appended, not replaced
+  ASSERT_EQ(reader.SteelGrades.size(), 4u);
+  EXPECT_EQ(reader.SteelGrades[2].Grade, "Test 2");
 }
 
 }  // namespace

@@ -279,6 +279,41 @@ TEST(IdsReaders, TextReaderEndsAtATemperatureBelowOneDegree) {
   EXPECT_DOUBLE_EQ(s.IDSt[8], 1500);
 }
 
+TEST(IdsReaders, BlankLinesAreNoRows) {
+  // Blank lines in the header block, between rows and at the end: neither reader may turn them
+  // into rows of 0 °C with zero density at the cold end of the table. A header line among the
+  // rows is no row either.
+  std::string text = SmallText();
+  text.insert(text.find("#  T(C)"), "\n");
+  const std::string hot = DataLine(1400, 1000, 0.70, 31, 7100, "SOL") + "\n";
+  text.insert(text.find(hot) + hot.size(), "# a remark between the rows\n");
+  const std::string row = DataLine(500, 300, 0.50, 40, 7500, "Ae3") + "\n";
+  text.insert(text.find(row) + row.size(), "\n   \t\n");
+  text += "\n\n";
+  test::ScratchDir dir;
+  struct Case {
+    const char* reader;
+    double row0, row1;                               // temperatures of property rows 0 and 1
+  } cases[] = {{"text", 0, 20}, {"file", 20, 100}};  // the text reader adds a 0 °C row
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reader);
+    ToSteel s;
+    if (std::string(c.reader) == "text") {
+      s.ReadIDSStringS(text);
+    } else {
+      s.FileName = (dir / "gaps.txt").string();
+      WriteFile(s.FileName, text);
+      s.ReadIDS();
+    }
+    ASSERT_EQ(s.nIDS, 7);
+    EXPECT_EQ(s.GetTemperature(0), c.row0);
+    EXPECT_EQ(s.GetTemperature(1), c.row1);
+    EXPECT_DOUBLE_EQ(s.Get_DensityIDS(20), 7850);
+    EXPECT_DOUBLE_EQ(s.Get_DensityIDS(400), 7550);  // 300 and 500 °C rows stay neighbours
+    EXPECT_EQ(s.IDSSign[7], "LIQ");
+  }
+}
+
 TEST(IdsReaders, WordsThatAreNotNumbersReadAsZero) {
   std::string text = SmallText();
   const std::string row = DataLine(300, 150, 0.48, 45, 7600, "*");

@@ -14,7 +14,7 @@ namespace {
 
 struct OutputRecord {
   int steps = 0;
-  double compute_time = 0, cast_length = 0, cast_time = 0, db_length = 0;
+  double compute_time = 0, cast_length = 0, cast_time = 0, db_length = 0, tail_length = 0;
   int shown_slices = 0;     ///< leading slices that show the strand
   double meniscus_max = 0;  ///< hottest shown node of slice 0
   bool all_hidden = false;
@@ -30,9 +30,12 @@ class RecordingHost : public SteelHost {
     if (on_step) on_step(steps);
   }
   void ReadDrives(double& strand, double& tail) override {
-    strand = drive_strand.empty() ? 0 : drive_strand[std::min(drive_reads, int(drive_strand.size()) - 1)];
+    auto reading = [this](const std::vector<double>& v) {
+      return v.empty() ? 0 : v[std::min(drive_reads, int(v.size()) - 1)];
+    };
+    strand = reading(drive_strand);
+    tail = reading(drive_tail);
     ++drive_reads;
-    tail = 0;
   }
   void StoreField(const TKontiSnapshot& out) override {
     OutputRecord r;
@@ -41,6 +44,7 @@ class RecordingHost : public SteelHost {
     r.cast_length = out.CastLength;
     r.cast_time = out.CastTime;
     r.db_length = out.DBLength;
+    r.tail_length = out.TailLength;
     const double none = model.Tminimal - 1;
     r.all_hidden = true;
     for (double t : out.Temperature) r.all_hidden = r.all_hidden && t == none;
@@ -61,7 +65,7 @@ class RecordingHost : public SteelHost {
   std::vector<double> step_lengths;
   std::vector<OutputRecord> outputs;
   std::vector<bool> saves;
-  std::vector<double> drive_strand;
+  std::vector<double> drive_strand, drive_tail;
   int drive_reads = 0;
   std::function<void(int)> on_step;
   std::function<void(TKontiModel&, int)> on_pass;
@@ -174,6 +178,27 @@ TEST(KontiRun, LiveClockFollowsWallClockAndDrivesWinWhenTheyMove) {
   EXPECT_DOUBLE_EQ(d.host.outputs[0].cast_length, 50.0);
   EXPECT_DOUBLE_EQ(d.host.outputs[1].cast_length, 130.0);
   EXPECT_DOUBLE_EQ(d.host.outputs[2].cast_length, 230.0);  // drives still: the off-line clock
+}
+
+TEST(KontiRun, TailOutBooksTheDriveStepsNotItsStandingReading) {
+  // The tail-out drive reads 5000 mm, left from an earlier strand, until tail-out begins at the
+  // second output; then it moves 40 mm per output while the strand drive stands still. The
+  // off-line clock books 100 mm per output where no drive moves.
+  SmallRun r;
+  r.host.drive_tail = {5000, 5000, 5000, 5040, 5080};  // start, then four outputs
+  r.host.stop_at_output = 4;
+  r.host.on_pass = [](TKontiModel& m, int output) {
+    if (output == 1) m.OperationMode = 7;
+  };
+  r.Run();
+  ASSERT_EQ(r.host.outputs.size(), 4u);
+  const double tail[] = {0, 100, 140, 180};
+  const double cast[] = {100, 200, 240, 280};
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_DOUBLE_EQ(r.host.outputs[i].tail_length, tail[i]);
+    EXPECT_DOUBLE_EQ(r.host.outputs[i].cast_length, cast[i]);
+  }
 }
 
 TEST(KontiRun, StateSavedEveryFifthPassAndProgressEveryTenthOutput) {
