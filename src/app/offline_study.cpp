@@ -30,22 +30,23 @@ std::string Clock(double seconds) {
   return fmt::format("{:d}:{:02d}:{:02d}", s / 3600, s / 60 % 60, s % 60);
 }
 
-// Shell thickness at slice k on the width centre line, from the small-radius face (down = false)
-// or the large-radius face: depth where the temperature first reaches the solidus, mm.
-double ShellAt(const TFieldSnapshot& f, int k, double solidus, bool from_large) {
-  if (!f.HasField() || k < 0 || k >= f.nz) return 0.0;
+// Shell thickness at slice k on the width centre line, from the small-radius face or the
+// large-radius face: the depth where the temperature first reaches the solidus, mm. A surface node
+// already at the solidus means a shell thinner than half a cell, which the mesh cannot place.
+std::string ShellText(const TFieldSnapshot& f, int k, double solidus, bool from_large) {
+  if (!f.HasField() || k < 0 || k >= f.nz) return "-";
   double previous = 0.0;
   for (int n = 0; n < f.nh; ++n) {
     const int j = from_large ? f.nh - 1 - n : n;
     const double t = f.T(0, j, k);
     if (t >= solidus) {
-      if (n == 0) return 0.0;
+      if (n == 0) return fmt::format("< {:.1f}", f.dh / 2);
       const double fraction = (solidus - previous) / (t - previous);
-      return (n - 1 + fraction) * f.dh;
+      return fmt::format("{:.1f}", (n - 1 + fraction) * f.dh);
     }
     previous = t;
   }
-  return f.Height;
+  return fmt::format("{:.1f}", f.Height);
 }
 
 /// A length measured from the meniscus, or where it ends when the isoline leaves the machine.
@@ -173,9 +174,9 @@ int RunOfflineStudy(const TStudyOptions& options, std::ostream& out, std::ostrea
       field->dz > 0 ? static_cast<int>(std::lround((caster.MoldHeight - level) / field->dz)) : -1;
   // Measured on the field at the mould's exit slice; the result workbook's segment shells are
   // taken at segment boundaries instead.
-  out << fmt::format("  shell at mould exit, width centre (SR / LR) {:.1f} / {:.1f} mm\n",
-                     ShellAt(*field, mould_exit, solidus, false),
-                     ShellAt(*field, mould_exit, solidus, true));
+  out << fmt::format("  shell at mould exit, width centre (SR / LR) {} / {} mm\n",
+                     ShellText(*field, mould_exit, solidus, false),
+                     ShellText(*field, mould_exit, solidus, true));
   out << fmt::format("  surface at unbending point     {}\n",
                      PointText(*field, field->iUnBending, caster.EndRadius(), caster.Length(),
                                field->SurfaceTemperatureUnBending));
