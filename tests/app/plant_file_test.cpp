@@ -106,6 +106,41 @@ TEST_F(PlantFile, CopyOfTheBuiltinPlantComputesTheSameFieldWithoutWarnings) {
   EXPECT_EQ(builtin->SurfaceTemperatureEndCage, from_copy->SurfaceTemperatureEndCage);
 }
 
+// The summary without its timing line and the names of the files written.
+std::string SummaryBody(const std::string& out) {
+  std::string body = out.substr(out.find('\n') + 1);
+  return body.substr(0, body.find("Files written:"));
+}
+
+TEST_F(PlantFile, StudyOfTheBuiltinPlantAndOfItsCopySayTheSame) {
+  const fs::path copy = dir_ / "plant.xlsx";
+  TStudyOptions options;
+  options.time = 120;
+  options.progress = false;
+  std::ostringstream builtin, err;
+  StartUp("");
+  TSlab& slab = *InitData->VoSlab;
+  slab.nw = 6, slab.nh = 5, slab.nz = 200;
+  slab.SetElementLengths();
+  InitData->TimeOutput = 20;
+  TInputData(InitData.get()).BuildWorkbook().Save(copy);
+  ASSERT_EQ(RunOfflineStudy(options, builtin, err), 0) << err.str();
+  DMglobal.reset();
+
+  StartUp(copy.string());
+  options.caster = copy.string();
+  std::ostringstream from_copy;
+  ASSERT_EQ(RunOfflineStudy(options, from_copy, err), 0) << err.str();
+  EXPECT_EQ(SummaryBody(builtin.str()), SummaryBody(from_copy.str()));
+  // Two minutes after a start from molten steel the pool still fills the machine, and the
+  // points of the caster lie on its strand.
+  const std::string body = SummaryBody(builtin.str());
+  EXPECT_NE(body.find("metallurgical length           beyond the machine end (> 25900 mm)"),
+            std::string::npos)
+      << body;
+  EXPECT_EQ(body.find("outside the machine"), std::string::npos) << body;
+}
+
 TEST_F(PlantFile, StudyOfAHeatThatDoesNotCastIsRefused) {
   StartUp("");
   for (int mode : {0, 11}) {
