@@ -12,15 +12,18 @@
 #include "server/http_daemon_xls.h"
 #include "app/init_data.h"
 #include "app/offline_study.h"
+#include "app/report_message.h"
 #include "app/setting.h"
 #include "material/steel_export.h"
+#include "ui/ui_server.h"
 
 namespace {
 
 std::vector<std::string> Arguments(int argc, char** argv) { return {argv + 1, argv + argc}; }
 
 // Runs the model until SIGINT or SIGTERM, then shuts it down in order.
-int Serve(const std::vector<std::string>& args, bool start, int data_port) {
+int Serve(const std::vector<std::string>& args, const std::string& caster, bool start, int data_port,
+          tavora::TUiOptions ui) {
   using namespace tavora;
   // Blocked before any thread exists, so every thread inherits the mask and the signals wait
   // for sigwait below instead of killing the process mid-write.
@@ -30,7 +33,15 @@ int Serve(const std::vector<std::string>& args, bool start, int data_port) {
   sigaddset(&signals, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
-  TApplication application(args);
+  // The message list exists before the model, so that the start-up's reports reach it.
+  SetMessageList(std::make_shared<TMessageList>());
+  TApplication application(args, caster);
+  TUiServer user_interface(std::move(ui));
+  if (!user_interface.Start()) {
+    std::cerr << "tavora: the user interface cannot listen (see the log)\n";
+    return 1;
+  }
+  std::cout << "open " << user_interface.Address() << " in a browser" << std::endl;
   if (data_port > 0 && !DMglobal->StartDataServer(data_port)) {
     std::cerr << "tavora: the data server cannot listen on port " << data_port << "\n";
     return 1;
@@ -68,9 +79,18 @@ int main(int argc, char** argv) {
 
   bool serve_start = false;
   int data_port = 0;
-  auto* serve = app.add_subcommand("serve", "the application: model, HTTP data server, until SIGINT or SIGTERM");
+  auto* serve = app.add_subcommand("serve", "the application: model, web user interface, HTTP data server, until SIGINT or SIGTERM");
   serve->add_flag("--start", serve_start, "start a simulation (live mode)");
   serve->add_option("--data-port", data_port, "port of the HTTP data server")->check(CLI::Range(1, 65535));
+
+  TUiOptions ui;
+  std::string web_root, serve_caster;
+  serve->add_option("--caster", serve_caster, "caster workbook (default: the settings' one, else the built-in plant)")
+      ->check(CLI::ExistingFile);
+  serve->add_option("--ui-port", ui.Port, "port of the web user interface (0: any free port)")
+      ->check(CLI::Range(0, 65535));
+  serve->add_option("--ui-host", ui.Host, "address the web user interface listens on");
+  serve->add_option("--web-root", web_root, "folder of the built front end")->check(CLI::ExistingDirectory);
 
   auto* steel_export = app.add_subcommand("steel-export",
                                           "write the model steel's workbook, XML and MAT file");
@@ -84,7 +104,10 @@ int main(int argc, char** argv) {
     TApplication application(Arguments(argc, argv), study.caster);
     return RunOfflineStudy(study, std::cout, std::cerr);
   }
-  if (serve->parsed()) return Serve(Arguments(argc, argv), serve_start, data_port);
+  if (serve->parsed()) {
+    ui.WebRoot = FindWebRoot(web_root);
+    return Serve(Arguments(argc, argv), serve_caster, serve_start, data_port, std::move(ui));
+  }
   if (steel_export->parsed()) {
     TApplication application(Arguments(argc, argv));
     return SteelExport(*InitData, Setting->DirOutput, std::cout);
