@@ -28,6 +28,7 @@ namespace {
 constexpr int kCodeBadRequest = 809;
 constexpr int kCodeOutsideFolder = 808;
 constexpr int kCodeRefused = 514;
+constexpr int kCodeRunsAlready = 812;
 constexpr std::size_t kMaxTexts = 1000;
 
 void SendJson(httplib::Response& res, const json& body) {
@@ -196,6 +197,9 @@ void TUiApi::Simulation(const httplib::Request& req, httplib::Response& res, std
     SendError(res, 503, 420, "Exception of init class and read configuration");
     return;
   }
+  // A second start would replace the solver under its running threads.
+  if (action == "start" && DMglobal->StartYes())
+    return SendError(res, 409, kCodeRunsAlready, "Simulation runs already");
   const bool stores = action == "close" || action == "change" || action == "start";
   if (stores) {
     std::lock_guard model(InitData->ModelLock);
