@@ -57,11 +57,15 @@ std::optional<json> Body(const httplib::Request& req, httplib::Response& res) {
 
 json ControlsJson(const TSimulationControls& c) {
   std::string file = c.TransientFile;
-  if (Setting && !file.empty() && file.rfind(Setting->DirInput, 0) == 0 && !Setting->DirInput.empty())
+  if (Setting && !file.empty() && file.rfind(Setting->DirInput, 0) == 0 &&
+      !Setting->DirInput.empty())
     file = file.substr(Setting->DirInput.size());
-  return {{"timeStep", c.TimeStep},         {"timeInput", c.TimeInput},
-          {"timeOutput", c.TimeOutput},     {"castingMode", c.CastingMode},
-          {"calculationMode", c.CalculationMode}, {"transientFile", file}};
+  return {{"timeStep", c.TimeStep},
+          {"timeInput", c.TimeInput},
+          {"timeOutput", c.TimeOutput},
+          {"castingMode", c.CastingMode},
+          {"calculationMode", c.CalculationMode},
+          {"transientFile", file}};
 }
 
 // The controls of the request over `current`; the transient file must be a name in the input
@@ -111,7 +115,8 @@ json MenuJson() {
                          {"hint", UiText(e.Hint)},
                          {"view", e.View},
                          {"address", ViewAddress(e.Caption)}});
-    menu.push_back({{"caption", category.Caption}, {"text", UiText(category.Caption)}, {"entries", entries}});
+    menu.push_back(
+        {{"caption", category.Caption}, {"text", UiText(category.Caption)}, {"entries", entries}});
   }
   return menu;
 }
@@ -177,11 +182,13 @@ void TUiApi::Status(httplib::Response& res) {
   int output = 0;
   {
     std::lock_guard lock(run_mutex_);
-    if (InitData && InitData->VoTemperature) output = InitData->VoTemperature->Snapshot()->NumberCalculation;
+    if (InitData && InitData->VoTemperature)
+      output = InitData->VoTemperature->Snapshot()->NumberCalculation;
   }
   SendJson(res, {{"running", DMglobal && DMglobal->StartYes()},
                  {"counter", InitData ? InitData->GlobalCounterModel.load() : 0},
-                 {"cpu", {{"text", ProcessorText(load)}, {"level", static_cast<int>(std::lround(load))}}},
+                 {"cpu",
+                  {{"text", ProcessorText(load)}, {"level", static_cast<int>(std::lround(load))}}},
                  {"output", output},
                  {"timeOutput", Setting ? Setting->TimeOutput : 20.0},
                  {"messages", list ? list->Count() : 0},
@@ -189,7 +196,8 @@ void TUiApi::Status(httplib::Response& res) {
                  {"language", Setting ? Setting->iLang : 0}});
 }
 
-void TUiApi::Simulation(const httplib::Request& req, httplib::Response& res, std::string_view action) {
+void TUiApi::Simulation(const httplib::Request& req, httplib::Response& res,
+                        std::string_view action) {
   const auto body = Body(req, res);
   if (!body) return;
   std::lock_guard lock(run_mutex_);
@@ -224,7 +232,8 @@ void TUiApi::Simulation(const httplib::Request& req, httplib::Response& res, std
     if (refused) return SendError(res, 409, kCodeRefused, "Do not erase, simulation runs");
   } else if (action == "save-result") {
     const auto file = DMglobal->SaveXLSfield();
-    if (file.empty()) return SendError(res, 409, kCodeRefused, "Do not save, simulation do not run");
+    if (file.empty())
+      return SendError(res, 409, kCodeRefused, "Do not save, simulation do not run");
     answer["file"] = file.filename().string();
   } else if (action == "save-boundary") {
     DMglobal->WriteBoundaryCondition();
@@ -285,12 +294,14 @@ void TUiApi::Register(httplib::Server& http) {
     json rows = json::array();
     if (const auto list = MessageList())
       for (const auto& m : list->EntriesFrom(from))
-        rows.push_back({{"time", LocalTime(m.time)}, {"kind", m.kind}, {"code", m.code}, {"text", m.text}});
+        rows.push_back(
+            {{"time", LocalTime(m.time)}, {"kind", m.kind}, {"code", m.code}, {"text", m.text}});
     SendJson(res, {{"from", from}, {"messages", rows}});
   });
 
   http.Get("/api/overview", [](const httplib::Request&, httplib::Response& res) {
-    if (!InitData) return SendError(res, 503, 420, "Exception of init class and read configuration");
+    if (!InitData)
+      return SendError(res, 503, 420, "Exception of init class and read configuration");
     TOverview overview;
     {
       std::lock_guard model(InitData->ModelLock);
@@ -301,8 +312,12 @@ void TUiApi::Register(httplib::Server& http) {
 
   http.Get("/api/about", [](const httplib::Request&, httplib::Response& res) {
     const TAboutInfo a = AboutInfo();
-    SendJson(res, {{"program", a.Program},       {"version", a.Version}, {"buildDate", a.BuildDate},
-                   {"processor", a.Processor},   {"cores", a.Cores},     {"memory", a.Memory},
+    SendJson(res, {{"program", a.Program},
+                   {"version", a.Version},
+                   {"buildDate", a.BuildDate},
+                   {"processor", a.Processor},
+                   {"cores", a.Cores},
+                   {"memory", a.Memory},
                    {"operatingSystem", a.OperatingSystem}});
   });
 
@@ -335,9 +350,12 @@ void TUiApi::Register(httplib::Server& http) {
                    {"y", chart.y}});
   });
 
-  for (const char* action : {"open", "close", "change", "start", "stop", "erase", "save-result", "save-boundary"})
+  for (const char* action :
+       {"open", "close", "change", "start", "stop", "erase", "save-result", "save-boundary"})
     http.Post(std::string("/api/simulation/") + action,
-              [this, action](const httplib::Request& req, httplib::Response& res) { Simulation(req, res, action); });
+              [this, action](const httplib::Request& req, httplib::Response& res) {
+                Simulation(req, res, action);
+              });
 }
 
 }  // namespace tavora

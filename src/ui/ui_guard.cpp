@@ -75,7 +75,8 @@ bool TUiGuard::OriginAllowed(std::string_view origin, std::string_view host_head
 bool TUiGuard::TokenValid(std::string_view token) const {
   if (token.size() != token_.size()) return false;
   unsigned char diff = 0;  // the same time for every wrong token
-  for (std::size_t i = 0; i < token.size(); ++i) diff |= static_cast<unsigned char>(token[i] ^ token_[i]);
+  for (std::size_t i = 0; i < token.size(); ++i)
+    diff |= static_cast<unsigned char>(token[i] ^ token_[i]);
   return diff == 0;
 }
 

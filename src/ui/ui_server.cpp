@@ -33,15 +33,22 @@ constexpr int kCodeStopped = 810;
 constexpr int kCodeHelpInstalled = 811;
 
 const char* MimeType(const fs::path& file) {
-  static const std::map<std::string, const char*> types = {
-      {".html", "text/html; charset=utf-8"}, {".js", "text/javascript"}, {".css", "text/css"},
-      {".svg", "image/svg+xml"}, {".png", "image/png"}, {".jpg", "image/jpeg"},
-      {".ico", "image/x-icon"}, {".json", "application/json"}, {".txt", "text/plain; charset=utf-8"}};
+  static const std::map<std::string, const char*> types = {{".html", "text/html; charset=utf-8"},
+                                                           {".js", "text/javascript"},
+                                                           {".css", "text/css"},
+                                                           {".svg", "image/svg+xml"},
+                                                           {".png", "image/png"},
+                                                           {".jpg", "image/jpeg"},
+                                                           {".ico", "image/x-icon"},
+                                                           {".json", "application/json"},
+                                                           {".txt", "text/plain; charset=utf-8"}};
   const auto t = types.find(file.extension().string());
   return t == types.end() ? "application/octet-stream" : t->second;
 }
 
-bool ChangesState(const std::string& method) { return method != "GET" && method != "HEAD" && method != "OPTIONS"; }
+bool ChangesState(const std::string& method) {
+  return method != "GET" && method != "HEAD" && method != "OPTIONS";
+}
 
 // The shipped user's manual: "manual" next to the program or in the source tree above it.
 fs::path ShippedManual() {
@@ -68,7 +75,8 @@ void InstallHelp(const fs::path& help_folder) {
   if (manual.empty()) return;
   fs::create_directories(help_folder, ec);
   fs::copy(manual, help_folder, fs::copy_options::recursive | fs::copy_options::skip_existing, ec);
-  if (!ec) ReportMessage(kKindMessage, kCodeHelpInstalled, "Help installed into " + help_folder.string());
+  if (!ec)
+    ReportMessage(kKindMessage, kCodeHelpInstalled, "Help installed into " + help_folder.string());
 }
 
 TUiServer::TUiServer(TUiOptions options) : options_(std::move(options)) {}
@@ -90,11 +98,13 @@ bool TUiServer::Start() {
   api_ = std::make_unique<TUiApi>();
   http_->set_payload_max_length(options_.MaxBody);
   Routes();
-  port_ = options_.Port == 0 ? http_->bind_to_any_port(options_.Host)
-                             : (http_->bind_to_port(options_.Host, options_.Port) ? options_.Port : -1);
+  port_ = options_.Port == 0
+              ? http_->bind_to_any_port(options_.Host)
+              : (http_->bind_to_port(options_.Host, options_.Port) ? options_.Port : -1);
   if (port_ <= 0) {
-    ReportMessage(kKindError, kCodeCannotListen,
-                  Format("User interface cannot listen on %s port %d", options_.Host.c_str(), options_.Port));
+    ReportMessage(
+        kKindError, kCodeCannotListen,
+        Format("User interface cannot listen on %s port %d", options_.Host.c_str(), options_.Port));
     return false;
   }
   guard_->SetPort(port_);
@@ -103,11 +113,13 @@ bool TUiServer::Start() {
                   "User interface listens beyond this computer on " + options_.Host +
                       ": anyone who reaches this address can open it");
   if (!fs::exists(options_.WebRoot / "index.html"))
-    ReportMessage(kKindError, kCodeNoFrontEnd,
-                  "Front end not built: " + (options_.WebRoot / "index.html").string() + " missing");
+    ReportMessage(
+        kKindError, kCodeNoFrontEnd,
+        "Front end not built: " + (options_.WebRoot / "index.html").string() + " missing");
   if (Setting) InstallHelp(Setting->DirHelp);
   thread_ = std::thread([this] { http_->listen_after_bind(); });
-  ReportMessage(kKindMessage, 2, Translate("Programm start") + " " + TAVORA_VERSION + "-" + BuildDate());
+  ReportMessage(kKindMessage, 2,
+                Translate("Programm start") + " " + TAVORA_VERSION + "-" + BuildDate());
   ReportMessage(kKindMessage, kCodeListening, "User interface at " + Address());
   return true;
 }
@@ -156,7 +168,8 @@ void TUiServer::Routes() {
     return httplib::Server::HandlerResponse::Unhandled;
   });
   http_->set_error_handler([](const httplib::Request&, httplib::Response& res) {
-    if (res.status == 413) SendError(res, 413, kCodeBodyTooLarge, "Request refused: body too large");
+    if (res.status == 413)
+      SendError(res, 413, kCodeBodyTooLarge, "Request refused: body too large");
   });
 
   // The token reaches only pages of this origin: the browser keeps other sites from reading

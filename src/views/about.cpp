@@ -34,7 +34,8 @@ std::string BuildDate() {
   // __DATE__ is "Mmm dd yyyy".
   static const char* months = "JanFebMarAprMayJunJulAugSepOctNovDec";
   const char* date = __DATE__;
-  const int month = static_cast<int>((std::strstr(months, std::string(date, 3).c_str()) - months) / 3 + 1);
+  const int month =
+      static_cast<int>((std::strstr(months, std::string(date, 3).c_str()) - months) / 3 + 1);
   const int day = std::atoi(date + 4);
   const int year = std::atoi(date + 7);
   return Format("%04d-%02d-%02d", year, month, day);

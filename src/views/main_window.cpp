@@ -47,16 +47,23 @@ const std::vector<TMenuCategory>& MainMenu() {
 std::string ViewAddress(const std::string& caption) {
   std::string address;
   for (const char c : caption)
-    address += (c == ' ' || c == '/') ? '-' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    address += (c == ' ' || c == '/')
+                   ? '-'
+                   : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return address;
 }
 
 bool RefreshedByTimer(int view) {
-  static constexpr int refreshed[] = {kViewSimulation,         kViewTemperatureHistory,
-                                      kViewTemperatureField,   kViewSurfaceTemperature,
-                                      kViewThreeBand,          kViewNineCurves,
-                                      kViewCone,               kViewLiquidusSolidus,
-                                      kViewInterval,           kViewZoneHeat,
+  static constexpr int refreshed[] = {kViewSimulation,
+                                      kViewTemperatureHistory,
+                                      kViewTemperatureField,
+                                      kViewSurfaceTemperature,
+                                      kViewThreeBand,
+                                      kViewNineCurves,
+                                      kViewCone,
+                                      kViewLiquidusSolidus,
+                                      kViewInterval,
+                                      kViewZoneHeat,
                                       kViewCrossSections};
   return std::find(std::begin(refreshed), std::end(refreshed), view) != std::end(refreshed);
 }

@@ -41,9 +41,9 @@ enum TViewNumber : int {
 };
 
 struct TMenuEntry {
-  std::string Caption;  ///< English caption (the dictionary's key)
+  std::string Caption;   ///< English caption (the dictionary's key)
   int View = kViewNone;  ///< view opened; kViewNone: "Exit" or an entry that does nothing
-  std::string Hint;     ///< hint of the entry's action (English)
+  std::string Hint;      ///< hint of the entry's action (English)
 };
 
 struct TMenuCategory {

@@ -84,12 +84,15 @@ TCasterDrawing Drawing(TCaster& caster, double thickness) {
   d.Thickness = thickness;
   d.MoldHeight = caster.MoldHeight;
   constexpr int kPoints = 400;
-  for (int n = 0; n <= kPoints; ++n) d.CentreLine.push_back(CentreLinePoint(shape, d.Length * n / kPoints));
+  for (int n = 0; n <= kPoints; ++n)
+    d.CentreLine.push_back(CentreLinePoint(shape, d.Length * n / kPoints));
   if (const TSegments* segments = caster.VSegments.get())
     for (int slot = 1; slot <= segments->GetNSegments(); ++slot)
-      d.Segments.push_back(Mark(shape, "Seg." + std::to_string(slot - 1), segments->GetEndSegment(slot)));
+      d.Segments.push_back(
+          Mark(shape, "Seg." + std::to_string(slot - 1), segments->GetEndSegment(slot)));
   for (int i = 0; i < caster.NumberPyrometers && i < TCaster::kPyrometerSlots; ++i)
-    d.Pyrometers.push_back(Mark(shape, "P" + std::to_string(i + 1), caster.GetPozitionPyrometers(i)));
+    d.Pyrometers.push_back(
+        Mark(shape, "P" + std::to_string(i + 1), caster.GetPozitionPyrometers(i)));
   d.Unbending = Mark(shape, "Radius End", caster.EndRadius());
   d.EndCage = Mark(shape, "Cage End", caster.EndCage());
   d.MouldExit = Mark(shape, "Mold", caster.MoldHeight);
@@ -104,7 +107,7 @@ std::vector<TOverviewRow> SteelRows(const ToSteel& s) {
                                     {"Grade", {s.Grade}},
                                     {"Standard", {s.STANDARD}}};
   const std::pair<const char*, double> contents[] = {
-      {"C", s.C},   {"Si", s.Si}, {"Mn", s.Mn}, {"P", s.P},   {"S", s.S},  {"Ni", s.Ni},
+      {"C", s.C},   {"Si", s.Si}, {"Mn", s.Mn}, {"P", s.P},   {"S", s.S},   {"Ni", s.Ni},
       {"Cu", s.Cu}, {"Cr", s.Cr}, {"N", s.N},   {"Nb", s.Nb}, {"Ti", s.Ti}, {"V", s.V},
       {"Ca", s.Ca}, {"B", s.B},   {"H", s.H},   {"O", s.O}};
   for (const auto& [sign, value] : contents)

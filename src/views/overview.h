@@ -32,7 +32,7 @@ struct TCasterDrawing {
   TDrawMark Unbending;                 ///< end of the radius (unbending point)
   TDrawMark EndCage;                   ///< end of the cage
   TDrawMark MouldExit;
-  double Length = 0;                   ///< caster length, mm
+  double Length = 0;  ///< caster length, mm
 };
 
 /// The caster's geometry as the drawing needs it (mm, degrees).
@@ -59,7 +59,7 @@ struct TOverviewRow {
 
 struct TOverview {
   TCasterDrawing Drawing;
-  std::vector<TOverviewRow> Steel;  ///< "Steel", "Group", "Grade", "Standard", "C  [wt%]" …
+  std::vector<TOverviewRow> Steel;       ///< "Steel", "Group", "Grade", "Standard", "C  [wt%]" …
   std::vector<std::string> ZoneColumns;  ///< "Zone 1" …
   std::vector<TOverviewRow> Zones;       ///< "l/min", "MPa", air pressure
   std::string CrossSection;              ///< width × thickness in whole millimetres

@@ -1,11 +1,12 @@
 // The checks of the user interface's security layer, case by case.
+#include "ui/ui_guard.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 
 #include "test_support.h"
-#include "ui/ui_guard.h"
 
 namespace tavora {
 namespace {
@@ -19,13 +20,17 @@ TEST(UiGuard, HostHeaderMustNameThisServer) {
     const char* host;
     bool allowed;
   } cases[] = {
-      {loopback, "127.0.0.1:8080", true},  {loopback, "localhost:8080", true},
-      {loopback, "LOCALHOST", true},       {loopback, "[::1]:8080", true},
-      {loopback, "127.0.0.1:9090", false},  // another port
+      {loopback, "127.0.0.1:8080", true},
+      {loopback, "localhost:8080", true},
+      {loopback, "LOCALHOST", true},
+      {loopback, "[::1]:8080", true},
+      {loopback, "127.0.0.1:9090", false},         // another port
       {loopback, "attacker.example:8080", false},  // a rebound name
       {loopback, "", false},
-      {plant, "10.1.2.3:8080", true},      {plant, "10.1.2.4:8080", false},
-      {plant, "localhost:8080", true},     {any, "192.168.7.7:8080", true},
+      {plant, "10.1.2.3:8080", true},
+      {plant, "10.1.2.4:8080", false},
+      {plant, "localhost:8080", true},
+      {any, "192.168.7.7:8080", true},
       {any, "tavora.attacker.example:8080", false},
   };
   for (const auto& c : cases) EXPECT_EQ(c.guard.HostAllowed(c.host), c.allowed) << c.host;
@@ -55,10 +60,12 @@ TEST(UiGuard, FileNamesStayInsideTheirFolder) {
   struct Case {
     const char* name;
     bool inside;
-  } cases[] = {{"a.xlsx", true},        {"sub/b.xlsx", true},  {"../secret.txt", false},
-               {"sub/../../secret.txt", false}, {"/etc/passwd", false}, {"", false},
-               {"link.txt", false},     {"..\\secret.txt", false}};
-  for (const auto& c : cases) EXPECT_EQ(FileInFolder(folder, c.name).has_value(), c.inside) << c.name;
+  } cases[] = {{"a.xlsx", true},         {"sub/b.xlsx", true},
+               {"../secret.txt", false}, {"sub/../../secret.txt", false},
+               {"/etc/passwd", false},   {"", false},
+               {"link.txt", false},      {"..\\secret.txt", false}};
+  for (const auto& c : cases)
+    EXPECT_EQ(FileInFolder(folder, c.name).has_value(), c.inside) << c.name;
   EXPECT_EQ(*FileInFolder(folder.string() + "/", "a.xlsx"),
             std::filesystem::weakly_canonical(folder / "a.xlsx"));
 }

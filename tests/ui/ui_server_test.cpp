@@ -1,5 +1,7 @@
 // The user interface's server on loopback with real sockets: the run control through the API with
 // its refusals, and the security refusals.
+#include "ui/ui_server.h"
+
 #include <gtest/gtest.h>
 #include <httplib.h>
 
@@ -13,7 +15,6 @@
 #include "caster/heat.h"
 #include "solver/slab.h"
 #include "test_support.h"
-#include "ui/ui_server.h"
 
 namespace tavora {
 namespace {
@@ -54,7 +55,8 @@ class UiServerTest : public ::testing::Test {
   }
   // A POST as the application's own page sends it.
   httplib::Result Post(const std::string& path, const json& body = json::object()) const {
-    return Client().Post(path.c_str(), {{"X-Tavora-Token", server_->Token()}, {"Origin", "http://" + host_}},
+    return Client().Post(path.c_str(),
+                         {{"X-Tavora-Token", server_->Token()}, {"Origin", "http://" + host_}},
                          body.dump(), "application/json");
   }
   static json Json(const httplib::Result& r) { return json::parse(r->body); }
@@ -111,20 +113,25 @@ TEST_F(UiServerTest, RunControlThroughTheApiWithItsRefusals) {
 TEST_F(UiServerTest, SecurityRefusals) {
   auto client = Client();
   // DNS rebinding: a page of another name that resolves to this computer.
-  auto foreign_host = client.Get("/api/status", {{"Host", "attacker.example:" + std::to_string(server_->Port())}});
+  auto foreign_host =
+      client.Get("/api/status", {{"Host", "attacker.example:" + std::to_string(server_->Port())}});
   EXPECT_EQ(foreign_host->status, 403);
   EXPECT_EQ(ErrorCode(foreign_host), 804);
-  EXPECT_EQ(client.Get("/api/status", {{"Host", "localhost:" + std::to_string(server_->Port())}})->status, 200);
+  EXPECT_EQ(
+      client.Get("/api/status", {{"Host", "localhost:" + std::to_string(server_->Port())}})->status,
+      200);
 
   auto no_token = client.Post("/api/simulation/start", "{}", "application/json");
   EXPECT_EQ(no_token->status, 403);
   EXPECT_EQ(ErrorCode(no_token), 805);
-  auto wrong_token = client.Post("/api/simulation/start", {{"X-Tavora-Token", std::string(64, '0')}}, "{}",
-                                 "application/json");
+  auto wrong_token =
+      client.Post("/api/simulation/start", {{"X-Tavora-Token", std::string(64, '0')}}, "{}",
+                  "application/json");
   EXPECT_EQ(ErrorCode(wrong_token), 805);
-  auto foreign_origin = client.Post("/api/simulation/start",
-                                    {{"X-Tavora-Token", server_->Token()}, {"Origin", "http://evil.example"}},
-                                    "{}", "application/json");
+  auto foreign_origin =
+      client.Post("/api/simulation/start",
+                  {{"X-Tavora-Token", server_->Token()}, {"Origin", "http://evil.example"}}, "{}",
+                  "application/json");
   EXPECT_EQ(foreign_origin->status, 403);
   EXPECT_EQ(ErrorCode(foreign_origin), 806);
   EXPECT_FALSE(DMglobal->StartYes()) << "no refused request started a simulation";
@@ -137,8 +144,8 @@ TEST_F(UiServerTest, SecurityRefusals) {
   EXPECT_EQ(outside->status, 400);
   EXPECT_EQ(ErrorCode(outside), 808);
   EXPECT_TRUE(Setting->CalculationTransientFile.empty());
-  auto not_json = Client().Post("/api/simulation/change", {{"X-Tavora-Token", server_->Token()}}, "[1,",
-                                "application/json");
+  auto not_json = Client().Post("/api/simulation/change", {{"X-Tavora-Token", server_->Token()}},
+                                "[1,", "application/json");
   EXPECT_EQ(ErrorCode(not_json), 809);
 
   // Static files never leave the front end's or the help folder.

@@ -1,4 +1,6 @@
 // The caster overview: the drawing's centre line from the geometry, and the tables.
+#include "views/overview.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,7 +11,6 @@
 #include "caster/caster.h"
 #include "cooling/secondary_cooling.h"
 #include "test_support.h"
-#include "views/overview.h"
 
 namespace tavora {
 namespace {

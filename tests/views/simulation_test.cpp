@@ -1,4 +1,6 @@
 // The simulation panel's controls (load, store, field limits) and its chart.
+#include "views/simulation.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -6,7 +8,6 @@
 #include "app/setting.h"
 #include "caster/heat.h"
 #include "results/temperature_file.h"
-#include "views/simulation.h"
 
 namespace tavora {
 namespace {
@@ -19,8 +20,8 @@ TEST(SimulationControls, FieldsKeepTheirLimits) {
     double want_step;
     int want_casting, want_calculation;
   } cases[] = {
-      {3, 4, 2, 2.0, 4, 2},        // above the time step's maximum
-      {0.005, 0, 0, 0.01, 0, 0},   // below its minimum
+      {3, 4, 2, 2.0, 4, 2},       // above the time step's maximum
+      {0.005, 0, 0, 0.01, 0, 0},  // below its minimum
       {0.2, 5, 3, 0.2, previous.CastingMode, previous.CalculationMode},  // no such choice
       {NAN, -1, -1, previous.TimeStep, previous.CastingMode, previous.CalculationMode},
   };
