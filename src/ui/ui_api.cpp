@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 
+#include <atomic>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
@@ -159,10 +160,15 @@ json OverviewJson(const TOverview& o) {
 
 }  // namespace
 
+namespace {
+// The language choice as the request threads read it; written together with the settings' iLang.
+std::atomic<int> shown_language{0};
+}  // namespace
+
 std::string UiText(std::string_view text) {
   if (!Setting) return std::string(text);
   std::string translated = Setting->Translate(text);
-  return Setting->iLang == 1 ? translated : std::string(text);
+  return shown_language == 1 ? translated : std::string(text);
 }
 
 void SendError(httplib::Response& res, int status, int code, std::string_view text) {
@@ -180,20 +186,22 @@ void TUiApi::Status(httplib::Response& res) {
   }
   const auto list = MessageList();
   int output = 0;
+  double time_output = 20;
   {
     std::lock_guard lock(run_mutex_);
     if (InitData && InitData->VoTemperature)
       output = InitData->VoTemperature->Snapshot()->NumberCalculation;
+    if (Setting) time_output = Setting->TimeOutput;
   }
   SendJson(res, {{"running", DMglobal && DMglobal->StartYes()},
                  {"counter", InitData ? InitData->GlobalCounterModel.load() : 0},
                  {"cpu",
                   {{"text", ProcessorText(load)}, {"level", static_cast<int>(std::lround(load))}}},
                  {"output", output},
-                 {"timeOutput", Setting ? Setting->TimeOutput : 20.0},
+                 {"timeOutput", time_output},
                  {"messages", list ? list->Count() : 0},
                  {"hint", list ? list->Hint() : std::string()},
-                 {"language", Setting ? Setting->iLang : 0}});
+                 {"language", shown_language.load()}});
 }
 
 void TUiApi::Simulation(const httplib::Request& req, httplib::Response& res,
@@ -247,6 +255,7 @@ void TUiApi::Simulation(const httplib::Request& req, httplib::Response& res,
 }
 
 void TUiApi::Register(httplib::Server& http) {
+  if (Setting) shown_language = Setting->iLang;
   http.Get("/api/status", [this](const httplib::Request&, httplib::Response& res) { Status(res); });
 
   http.Get("/api/ui", [](const httplib::Request&, httplib::Response& res) {
@@ -258,7 +267,7 @@ void TUiApi::Register(httplib::Server& http) {
                    {"castingModes", Choices(CastingModeChoices())},
                    {"calculationModes", Choices(CalculationModeChoices())},
                    {"timeStepLimits", {kTimeStepMin, kTimeStepMax}},
-                   {"language", Setting ? Setting->iLang : 0}});
+                   {"language", shown_language.load()}});
   });
 
   http.Post("/api/texts", [](const httplib::Request& req, httplib::Response& res) {
@@ -281,6 +290,7 @@ void TUiApi::Register(httplib::Server& http) {
       return SendError(res, 400, kCodeBadRequest, "Request not understood");
     std::lock_guard lock(run_mutex_);
     if (Setting) Setting->iLang = language.get<int>();
+    shown_language = language.get<int>();
     SendJson(res, {{"language", language}});
   });
 

@@ -159,5 +159,20 @@ TEST_F(UiServerTest, SecurityRefusals) {
   EXPECT_EQ(client.Get("/")->status, 200);
 }
 
+TEST_F(UiServerTest, CaptionsPassThroughTheDictionaryAndTheLanguageChoiceShowsItsColumn) {
+  // A new settings workbook translates "Yes" as "Ano"; "Start" is not listed yet.
+  auto english = Post("/api/texts", {{"texts", {"Yes", "Start"}}});
+  EXPECT_EQ(Json(english)["texts"]["Yes"], "Yes");
+  EXPECT_EQ(Setting->Dictionary().count("Start"), 1u) << "asked texts are listed for translation";
+
+  EXPECT_EQ(Post("/api/language", {{"language", 1}})->status, 200);
+  EXPECT_EQ(Setting->iLang, 1);
+  auto czech = Post("/api/texts", {{"texts", {"Yes", "Start"}}});
+  EXPECT_EQ(Json(czech)["texts"]["Yes"], "Ano");
+  EXPECT_EQ(Json(czech)["texts"]["Start"], "Start");
+  EXPECT_EQ(Post("/api/language", {{"language", 7}})->status, 400);
+  EXPECT_EQ(Setting->iLang, 1);
+}
+
 }  // namespace
 }  // namespace tavora

@@ -53,6 +53,9 @@ export function App() {
   viewRef.current = view;
 
   useEffect(() => onTexts(() => setTextsVersion((v) => v + 1)), []);
+  useEffect(() => {
+    if (ui) document.title = ui.caption;
+  }, [ui]);
   const loadUi = () => get<UiInfo>('/api/ui').then(setUi).catch(() => undefined);
   useEffect(() => {
     loadUi();

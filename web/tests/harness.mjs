@@ -18,13 +18,13 @@ export function fixture(name) {
 }
 
 /// The program on a small mesh; resolves once it prints the address to open.
-export async function startServe({ caster = fixture('small-caster.xlsx') } = {}) {
+/// An empty `caster` means the built-in plant; `start` starts a simulation at once.
+export async function startServe({ caster = fixture('small-caster.xlsx'), start = false } = {}) {
   const folder = mkdtempSync(join(tmpdir(), 'tavora-web-'));
-  const child = spawn(
-    binary,
-    ['serve', '--ui-port', '0', '--caster', caster, '--web-root', join(repo, 'web', 'dist')],
-    { cwd: folder, stdio: ['ignore', 'pipe', 'pipe'] },
-  );
+  const args = ['serve', '--ui-port', '0', '--web-root', join(repo, 'web', 'dist')];
+  if (caster) args.push('--caster', caster);
+  if (start) args.push('--start');
+  const child = spawn(binary, args, { cwd: folder, stdio: ['ignore', 'pipe', 'pipe'] });
   let output = '';
   const address = await new Promise((done, fail) => {
     const timer = setTimeout(() => fail(new Error('no address within 60 s:\n' + output)), 60000);

@@ -1,5 +1,6 @@
 // The message list: time, kind, code and text of every report of the run, filterable by kind.
 // It exists for the whole run and is only hidden while another view is shown.
+import { memo } from 'preact/compat';
 import { useEffect, useRef, useState } from 'preact/hooks';
 import type { Message } from '../api';
 import { t } from '../i18n';
@@ -10,7 +11,8 @@ const KINDS: [string, string][] = [
   ['M', 'Message'],
 ];
 
-export function MessageList({ messages, shown }: { messages: Message[]; shown: boolean }) {
+// Redrawn only when a message arrives or the view is shown or hidden, not at every status poll.
+export const MessageList = memo(function MessageList({ messages, shown }: { messages: Message[]; shown: boolean }) {
   const [kinds, setKinds] = useState(new Set(['E', 'W', 'M']));
   const end = useRef<HTMLDivElement>(null);
   const rows = messages.filter((m) => kinds.has(m.kind));
@@ -57,4 +59,4 @@ export function MessageList({ messages, shown }: { messages: Message[]; shown: b
       </div>
     </div>
   );
-}
+});

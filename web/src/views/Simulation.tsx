@@ -72,7 +72,7 @@ export function Simulation({ refresh, running: runningNow }: ViewProps) {
   const [files, setFiles] = useState<string[]>([]);
   const chart = useRef<HTMLDivElement>(null);
   const latest = useRef<Controls | null>(null);
-  latest.current = controls;
+  if (controls) latest.current = controls;
 
   const apply = (a: PanelAnswer) => {
     setControls(a.controls);
@@ -106,9 +106,15 @@ export function Simulation({ refresh, running: runningNow }: ViewProps) {
     get<{ files: string[] }>('/api/files/input').then((f) => setFiles(f.files)).catch(() => undefined);
     post<PanelAnswer>('/api/simulation/open').then(apply).catch(() => undefined);
     draw().catch(() => undefined);
-    return () => {
-      // Leaving the view stores the controls, as closing the panel does.
+    // Leaving the view stores the controls, as closing the panel does; so does closing the page.
+    const close = () => {
       if (latest.current) post('/api/simulation/close', latest.current, true).catch(() => undefined);
+      latest.current = null;
+    };
+    window.addEventListener('pagehide', close);
+    return () => {
+      window.removeEventListener('pagehide', close);
+      close();
     };
   }, []);
 
