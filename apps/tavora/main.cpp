@@ -14,6 +14,7 @@
 #include "app/setting.h"
 #include "material/steel_export.h"
 #include "server/http_daemon_xls.h"
+#include "ui/ui_guard.h"
 #include "ui/ui_server.h"
 
 namespace {
@@ -35,11 +36,15 @@ int Serve(const std::vector<std::string>& args, const std::string& caster, bool 
   // The message list exists before the model, so that the start-up's reports reach it.
   SetMessageList(std::make_shared<TMessageList>());
   TApplication application(args, caster);
+  const std::string ui_host = ui.Host;
   TUiServer user_interface(std::move(ui));
   if (!user_interface.Start()) {
     std::cerr << "tavora: the user interface cannot listen (see the log)\n";
     return 1;
   }
+  if (!IsLoopbackHost(ui_host))
+    std::cerr << "tavora: warning: the user interface listens on " << ui_host
+              << ", beyond this computer: anyone who reaches that address can open it\n";
   std::cout << "open " << user_interface.Address() << " in a browser" << std::endl;
   if (data_port > 0 && !DMglobal->StartDataServer(data_port)) {
     std::cerr << "tavora: the data server cannot listen on port " << data_port << "\n";

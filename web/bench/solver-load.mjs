@@ -1,11 +1,12 @@
 // Solver steps per second with the application open on the simulation panel against no browser,
-// in one run of `tavora serve --start` on the built-in plant: alternating periods without and
-// with a headless browser, the step counter read at the start and end of each period.
-// Usage: node bench/solver-load.mjs [seconds per period] [pairs]
+// in one run of `tavora serve --start` on the built-in plant: periods without and with a headless
+// browser in the order A B B A, so that a steady drift of the machine's load cancels out; the step
+// counter is read at the start and end of each period.
+// Usage: node bench/solver-load.mjs [seconds per period] [blocks of four periods]
 import { openBrowser, startServe } from '../tests/harness.mjs';
 
 const seconds = Number(process.argv[2] ?? 60);
-const pairs = Number(process.argv[3] ?? 2);
+const blocks = Number(process.argv[3] ?? 2);
 
 const serve = await startServe({ caster: '', start: true });
 const counter = async () => (await (await fetch(serve.address + 'api/status')).json()).counter;
@@ -33,9 +34,11 @@ try {
   await sleep(10000); // past the start-up and the first outputs
   const without = [];
   const open = [];
-  for (let i = 0; i < pairs; ++i) {
+  for (let i = 0; i < blocks; ++i) {
     without.push(await period(false));
     open.push(await period(true));
+    open.push(await period(true));
+    without.push(await period(false));
   }
   const mean = (list) => list.reduce((a, b) => a + b, 0) / list.length;
   const a = mean(without);
