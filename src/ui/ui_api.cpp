@@ -129,7 +129,8 @@ json RowsJson(const std::vector<TOverviewRow>& rows) {
 }
 
 json MarkJson(const TDrawMark& m) {
-  return {{"label", m.Label}, {"s", m.s}, {"x", m.At.x}, {"y", m.At.y}};
+  return {{"label", m.Label}, {"s", m.s},          {"x", m.At.x},
+          {"y", m.At.y},      {"nx", m.Outward.x}, {"ny", m.Outward.y}};
 }
 
 json OverviewJson(const TOverview& o) {
@@ -155,7 +156,9 @@ json OverviewJson(const TOverview& o) {
           {"steel", RowsJson(o.Steel)},
           {"zoneColumns", columns},
           {"zones", RowsJson(o.Zones)},
-          {"crossSection", o.CrossSection}};
+          {"crossSection", o.CrossSection},
+          {"width", o.Width},
+          {"thickness", o.Thickness}};
 }
 
 }  // namespace

@@ -97,6 +97,11 @@ bool TUiServer::Start() {
   guard_ = std::make_unique<TUiGuard>(options_.Host, options_.Port);
   api_ = std::make_unique<TUiApi>();
   http_->set_payload_max_length(options_.MaxBody);
+  // A connection kept open is watched by polling every few milliseconds; with the browser's
+  // handful of connections that would wake the solver's cores hundreds of times a second. One
+  // request per connection, and a short wait for a connection opened ahead of need.
+  http_->set_keep_alive_max_count(1);
+  http_->set_keep_alive_timeout(1);
   Routes();
   port_ = options_.Port == 0
               ? http_->bind_to_any_port(options_.Host)
@@ -141,9 +146,18 @@ void TUiServer::ServeFile(const fs::path& root, const std::string& name, void* r
     return;
   }
   std::ifstream in(*file, std::ios::binary);
-  std::ostringstream content;
-  content << in.rdbuf();
-  res.set_content(content.str(), MimeType(*file));
+  std::ostringstream read;
+  read << in.rdbuf();
+  auto content = std::make_shared<const std::string>(read.str());
+  // Sent as it is, through a provider of known length: the server would otherwise compress
+  // every answer on the fly, and the chart library alone then costs seconds of processor time
+  // per page load, taken from the solver. The built assets carry a hash in their names.
+  if (name.rfind("assets/", 0) == 0) res.set_header("Cache-Control", "max-age=31536000, immutable");
+  res.set_content_provider(
+      content->size(), MimeType(*file),
+      [content](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+        return sink.write(content->data() + offset, length);
+      });
 }
 
 void TUiServer::Routes() {

@@ -39,6 +39,10 @@ double ShapeLength(const TCasterShape& c) {
          c.StraightPart + c.Burning;
 }
 
+double CentreLineHeading(const TCasterShape& c, double s) {
+  return Heading(c, s - (c.MoldHeight + c.TopStraight));
+}
+
 TDrawPoint CentreLinePoint(const TCasterShape& c, double s) {
   const double straight = c.MoldHeight + c.TopStraight;
   if (s <= straight) return {0, s};
@@ -59,7 +63,15 @@ TDrawPoint CentreLinePoint(const TCasterShape& c, double s) {
 namespace {
 
 TDrawMark Mark(const TCasterShape& shape, std::string label, double s) {
-  return {std::move(label), s, CentreLinePoint(shape, s)};
+  const double heading = CentreLineHeading(shape, s);
+  // The bow turns towards +x, so its outside lies to the left of the direction of casting.
+  return {std::move(label), s, CentreLinePoint(shape, s), {-std::cos(heading), std::sin(heading)}};
+}
+
+// Marks of the places that lie on the machine, from the top of the mould to its end.
+void AddMark(std::vector<TDrawMark>& marks, const TCasterShape& shape, std::string label, double s,
+             double length) {
+  if (s > 0 && s <= length) marks.push_back(Mark(shape, std::move(label), s));
 }
 
 TCasterShape ShapeOf(const TCaster& c) {
@@ -88,11 +100,11 @@ TCasterDrawing Drawing(TCaster& caster, double thickness) {
     d.CentreLine.push_back(CentreLinePoint(shape, d.Length * n / kPoints));
   if (const TSegments* segments = caster.VSegments.get())
     for (int slot = 1; slot <= segments->GetNSegments(); ++slot)
-      d.Segments.push_back(
-          Mark(shape, "Seg." + std::to_string(slot - 1), segments->GetEndSegment(slot)));
+      AddMark(d.Segments, shape, "Seg." + std::to_string(slot - 1), segments->GetEndSegment(slot),
+              d.Length);
   for (int i = 0; i < caster.NumberPyrometers && i < TCaster::kPyrometerSlots; ++i)
-    d.Pyrometers.push_back(
-        Mark(shape, "P" + std::to_string(i + 1), caster.GetPozitionPyrometers(i)));
+    AddMark(d.Pyrometers, shape, "P" + std::to_string(i + 1), caster.GetPozitionPyrometers(i),
+            d.Length);
   d.Unbending = Mark(shape, "Radius End", caster.EndRadius());
   d.EndCage = Mark(shape, "Cage End", caster.EndCage());
   d.MouldExit = Mark(shape, "Mold", caster.MoldHeight);
@@ -139,6 +151,8 @@ TOverview BuildOverview(TInitData& model) {
     o.Zones = {flow, water, air};
   }
   o.CrossSection = Format("%.0f x %.0f mm", width, thickness);
+  o.Width = width;
+  o.Thickness = thickness;
   return o;
 }
 

@@ -21,16 +21,19 @@ struct TDrawMark {
   std::string Label;
   double s = 0;  ///< mm along the strand
   TDrawPoint At;
+  TDrawPoint Outward;  ///< unit normal of the centre line there, towards the outside of the bow
 };
 
 struct TCasterDrawing {
   std::vector<TDrawPoint> CentreLine;  ///< from the top of the mould to the end of the machine
   double Thickness = 0;                ///< strand thickness, mm (the drawn band's width)
   double MoldHeight = 0;               ///< mm along the strand
-  std::vector<TDrawMark> Segments;     ///< segment exits, labelled "Seg." + number
-  std::vector<TDrawMark> Pyrometers;   ///< labelled "P" + number
-  TDrawMark Unbending;                 ///< end of the radius (unbending point)
-  TDrawMark EndCage;                   ///< end of the cage
+  /// Segment exits, labelled "Seg." + number; pyrometers, labelled "P" + number. Places outside
+  /// the machine (before the top of the mould or beyond its end) are left out.
+  std::vector<TDrawMark> Segments;
+  std::vector<TDrawMark> Pyrometers;
+  TDrawMark Unbending;  ///< end of the radius (unbending point)
+  TDrawMark EndCage;    ///< end of the cage
   TDrawMark MouldExit;
   double Length = 0;  ///< caster length, mm
 };
@@ -49,6 +52,8 @@ struct TCasterShape {
 /// straight part, then bending by the top curve's angle (evenly over its length), by the main arc
 /// (radius `Radius`) and by the bottom curve's angle, then straight on.
 TDrawPoint CentreLinePoint(const TCasterShape& shape, double s);
+/// Direction of the centre line at `s`, radians from straight down towards the bow's outside.
+double CentreLineHeading(const TCasterShape& shape, double s);
 /// Total length along the centre line up to the end of the burning part, mm.
 double ShapeLength(const TCasterShape& shape);
 
@@ -63,6 +68,8 @@ struct TOverview {
   std::vector<std::string> ZoneColumns;  ///< "Zone 1" …
   std::vector<TOverviewRow> Zones;       ///< "l/min", "MPa", air pressure
   std::string CrossSection;              ///< width × thickness in whole millimetres
+  double Width = 0;                      ///< strand width, mm
+  double Thickness = 0;                  ///< strand thickness, mm
   std::string CasterName;
 };
 

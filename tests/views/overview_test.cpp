@@ -30,6 +30,9 @@ TEST(OverviewDrawing, CentreLineFollowsMouldArcAndStraightPart) {
   const TDrawPoint arc_end = CentreLinePoint(shape, 1000 + arc);
   EXPECT_NEAR(arc_end.x, 4000, 1);
   EXPECT_NEAR(arc_end.y, 5000, 1);
+  // The outside of the bow: to the left in the mould, below the strand after the arc.
+  EXPECT_NEAR(CentreLineHeading(shape, 500), 0, 1e-12);
+  EXPECT_NEAR(CentreLineHeading(shape, 1000 + arc + 1), std::numbers::pi / 2, 1e-9);
   const TDrawPoint end = CentreLinePoint(shape, 1000 + arc + 2000);
   EXPECT_NEAR(end.x, 6000, 1);
   EXPECT_NEAR(end.y, 5000, 1);
@@ -70,6 +73,11 @@ TEST(Overview, TablesAndMarksOfTheBuiltInModel) {
   EXPECT_DOUBLE_EQ(o.Drawing.Unbending.s, model.VoCaster->EndRadius());
   EXPECT_DOUBLE_EQ(o.Drawing.EndCage.s, model.VoCaster->EndCage());
   EXPECT_DOUBLE_EQ(o.Drawing.Length, model.VoCaster->Length());
+  for (const auto& mark : o.Drawing.Segments) {
+    EXPECT_GT(mark.s, 0) << mark.Label << ": places off the machine are left out";
+    EXPECT_LE(mark.s, o.Drawing.Length) << mark.Label;
+  }
+  EXPECT_NEAR(o.Drawing.MouldExit.Outward.x, -1, 1e-12) << "outside of the bow, left of the mould";
   ASSERT_FALSE(o.Drawing.CentreLine.empty());
   EXPECT_DOUBLE_EQ(o.Drawing.CentreLine.front().y, 0);
   Setting.reset();

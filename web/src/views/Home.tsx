@@ -9,6 +9,9 @@ interface Mark {
   s: number;
   x: number;
   y: number;
+  /// Unit normal towards the outside of the bow.
+  nx: number;
+  ny: number;
 }
 
 interface Row {
@@ -32,6 +35,8 @@ interface Overview {
   zoneColumns: string[];
   zones: Row[];
   crossSection: string;
+  width: number;
+  thickness: number;
 }
 
 function Drawing({ d }: { d: Overview['drawing'] }) {
@@ -46,14 +51,23 @@ function Drawing({ d }: { d: Overview['drawing'] }) {
   const font = size / 45;
   const points = xs.map((x, i) => `${x},${ys[i]}`).join(' ');
   const mouldEnd = d.mould.y;
-  const mark = (m: Mark, colour: string, above: boolean) => (
-    <g key={m.label + m.s} class="mark">
-      <circle cx={m.x} cy={m.y} r={band * 0.9} fill={colour} />
-      <text x={m.x + band * 1.5} y={m.y + (above ? -band * 1.5 : band * 3)} font-size={font} fill={colour}>
-        {m.label}
-      </text>
-    </g>
-  );
+  // A mark on the strand with its label beside it, outside the bow (side 1) or inside (−1).
+  const mark = (m: Mark, colour: string, side: number, dot = true) => {
+    const lx = m.x + side * m.nx * band * 2.5;
+    const ly = m.y + side * m.ny * band * 2.5;
+    return (
+      <g key={m.label + m.s} class="mark">
+        {dot ? (
+          <circle cx={m.x} cy={m.y} r={band * 0.9} fill={colour} />
+        ) : (
+          <line x1={m.x - m.nx * band} y1={m.y - m.ny * band} x2={m.x + m.nx * band} y2={m.y + m.ny * band} stroke={colour} stroke-width={band * 0.4} />
+        )}
+        <text x={lx} y={ly} font-size={font} fill={colour} text-anchor={side * m.nx >= 0 ? 'start' : 'end'} dominant-baseline="middle">
+          {m.label}
+        </text>
+      </g>
+    );
+  };
   return (
     <svg class="caster-drawing" viewBox={`${minX - pad} ${minY - pad} ${maxX - minX + 2 * pad} ${maxY - minY + 2 * pad}`} data-hint={t('Caster scheme')}>
       <polyline points={points} fill="none" stroke="#c0392b" stroke-width={band} stroke-linecap="butt" />
@@ -62,19 +76,10 @@ function Drawing({ d }: { d: Overview['drawing'] }) {
       <text x={band * 3} y={mouldEnd / 2} font-size={font} fill="#1f5f8b">
         {t('Mold')}
       </text>
-      {d.segments.map((m, i) => (
-        <g key={'s' + i} class="segment">
-          <line x1={m.x - band} y1={m.y - band} x2={m.x + band} y2={m.y + band} stroke="#117a65" stroke-width={band * 0.4} />
-          {i % 2 === 0 && (
-            <text x={m.x - band * 2} y={m.y + band * 4} font-size={font * 0.8} fill="#117a65" text-anchor="end">
-              {m.label}
-            </text>
-          )}
-        </g>
-      ))}
-      {d.pyrometers.map((m) => mark(m, '#8e44ad', true))}
-      {mark({ ...d.unbending, label: t('Radius End') }, '#2471a3', true)}
-      {mark({ ...d.endCage, label: t('Cage End') }, '#2471a3', false)}
+      {d.segments.map((m) => mark(m, '#117a65', 1, false))}
+      {d.pyrometers.map((m) => mark(m, '#8e44ad', -1))}
+      {mark({ ...d.unbending, label: t('Radius End') }, '#2471a3', -1)}
+      {mark({ ...d.endCage, label: t('Cage End') }, '#2471a3', -1)}
     </svg>
   );
 }
@@ -129,7 +134,8 @@ export function Home() {
       {/* The mesh view is opened from here once it exists. */}
       <section class="cross-section" data-hint={t('Dimension of slab')}>
         <h3>{t('Cross section')}</h3>
-        <div class="slab-box">{overview.crossSection}</div>
+        <div class="slab-box" style={{ aspectRatio: `${overview.width} / ${overview.thickness}` }} />
+        <div class="slab-caption">{overview.crossSection}</div>
       </section>
     </div>
   );
