@@ -18,7 +18,9 @@ async function period(withBrowser) {
   if (withBrowser) {
     browser = await openBrowser();
     await browser.page.goto(serve.address + '#/simulation');
-    await browser.page.locator('.simulation .chart').waitFor();
+    // The page's loading (the chart library is parsed once) is not part of the measurement.
+    await browser.page.waitForFunction(() => document.querySelector('.chart')?.hasAttribute('data-points'));
+    await sleep(5000);
   }
   const start = await counter();
   const begun = Date.now();
