@@ -1,26 +1,29 @@
 // The command line: parses the options and hands over to the run control.
-#include <CLI/CLI.hpp>
-
-#include <iostream>
-
-#include <csignal>
 #include <pthread.h>
 #include <unistd.h>
 
+#include <CLI/CLI.hpp>
+#include <csignal>
+#include <iostream>
+
 #include "app/application.h"
 #include "app/dm_global.h"
-#include "server/http_daemon_xls.h"
 #include "app/init_data.h"
 #include "app/offline_study.h"
+#include "app/report_message.h"
 #include "app/setting.h"
 #include "material/steel_export.h"
+#include "server/http_daemon_xls.h"
+#include "ui/ui_guard.h"
+#include "ui/ui_server.h"
 
 namespace {
 
 std::vector<std::string> Arguments(int argc, char** argv) { return {argv + 1, argv + argc}; }
 
 // Runs the model until SIGINT or SIGTERM, then shuts it down in order.
-int Serve(const std::vector<std::string>& args, bool start, int data_port) {
+int Serve(const std::vector<std::string>& args, const std::string& caster, bool start,
+          int data_port, tavora::TUiOptions ui) {
   using namespace tavora;
   // Blocked before any thread exists, so every thread inherits the mask and the signals wait
   // for sigwait below instead of killing the process mid-write.
@@ -30,7 +33,19 @@ int Serve(const std::vector<std::string>& args, bool start, int data_port) {
   sigaddset(&signals, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
-  TApplication application(args);
+  // The message list exists before the model, so that the start-up's reports reach it.
+  SetMessageList(std::make_shared<TMessageList>());
+  TApplication application(args, caster);
+  const std::string ui_host = ui.Host;
+  TUiServer user_interface(std::move(ui));
+  if (!user_interface.Start()) {
+    std::cerr << "tavora: the user interface cannot listen (see the log)\n";
+    return 1;
+  }
+  if (!IsLoopbackHost(ui_host))
+    std::cerr << "tavora: warning: the user interface listens on " << ui_host
+              << ", beyond this computer: anyone who reaches that address can open it\n";
+  std::cout << "open " << user_interface.Address() << " in a browser" << std::endl;
   if (data_port > 0 && !DMglobal->StartDataServer(data_port)) {
     std::cerr << "tavora: the data server cannot listen on port " << data_port << "\n";
     return 1;
@@ -39,7 +54,8 @@ int Serve(const std::vector<std::string>& args, bool start, int data_port) {
     std::cout << "data server on port " << InitData->VTCPHttpDaemonXLS->Port() << std::endl;
   if (start) {
     DMglobal->StartofSimulation();
-    std::cout << (DMglobal->StartYes() ? "simulation started" : "simulation not started (see the log)")
+    std::cout << (DMglobal->StartYes() ? "simulation started"
+                                       : "simulation not started (see the log)")
               << std::endl;
   }
   int received = 0;
@@ -58,22 +74,41 @@ int main(int argc, char** argv) {
 
   TStudyOptions study;
   double speed = 0, tcast = 0;
-  auto* run = app.add_subcommand("run", "the off-line study: compute S seconds of casting, save the results");
-  run->add_option("--time", study.time, "simulated seconds of casting")->check(CLI::Range(1.0, 1e7));
-  run->add_option("--caster", study.caster, "caster workbook (default: the settings' one, else the built-in plant)")
+  auto* run = app.add_subcommand(
+      "run", "the off-line study: compute S seconds of casting, save the results");
+  run->add_option("--time", study.time, "simulated seconds of casting")
+      ->check(CLI::Range(1.0, 1e7));
+  run->add_option("--caster", study.caster,
+                  "caster workbook (default: the settings' one, else the built-in plant)")
       ->check(CLI::ExistingFile);
   auto* speed_option = run->add_option("--speed", speed, "casting speed, m/min");
   auto* tcast_option = run->add_option("--tcast", tcast, "casting temperature, °C");
-  run->add_flag("--realtime", study.realtime, "cast length follows the clock, not the simulated time");
+  run->add_flag("--realtime", study.realtime,
+                "cast length follows the clock, not the simulated time");
 
   bool serve_start = false;
   int data_port = 0;
-  auto* serve = app.add_subcommand("serve", "the application: model, HTTP data server, until SIGINT or SIGTERM");
+  auto* serve = app.add_subcommand(
+      "serve",
+      "the application: model, web user interface, HTTP data server, until SIGINT or SIGTERM");
   serve->add_flag("--start", serve_start, "start a simulation (live mode)");
-  serve->add_option("--data-port", data_port, "port of the HTTP data server")->check(CLI::Range(1, 65535));
+  serve->add_option("--data-port", data_port, "port of the HTTP data server")
+      ->check(CLI::Range(1, 65535));
 
-  auto* steel_export = app.add_subcommand("steel-export",
-                                          "write the model steel's workbook, XML and MAT file");
+  TUiOptions ui;
+  std::string web_root, serve_caster;
+  serve
+      ->add_option("--caster", serve_caster,
+                   "caster workbook (default: the settings' one, else the built-in plant)")
+      ->check(CLI::ExistingFile);
+  serve->add_option("--ui-port", ui.Port, "port of the web user interface (0: any free port)")
+      ->check(CLI::Range(0, 65535));
+  serve->add_option("--ui-host", ui.Host, "address the web user interface listens on");
+  serve->add_option("--web-root", web_root, "folder of the built front end")
+      ->check(CLI::ExistingDirectory);
+
+  auto* steel_export =
+      app.add_subcommand("steel-export", "write the model steel's workbook, XML and MAT file");
 
   CLI11_PARSE(app, argc, argv);
 
@@ -84,7 +119,10 @@ int main(int argc, char** argv) {
     TApplication application(Arguments(argc, argv), study.caster);
     return RunOfflineStudy(study, std::cout, std::cerr);
   }
-  if (serve->parsed()) return Serve(Arguments(argc, argv), serve_start, data_port);
+  if (serve->parsed()) {
+    ui.WebRoot = FindWebRoot(web_root);
+    return Serve(Arguments(argc, argv), serve_caster, serve_start, data_port, std::move(ui));
+  }
   if (steel_export->parsed()) {
     TApplication application(Arguments(argc, argv));
     return SteelExport(*InitData, Setting->DirOutput, std::cout);

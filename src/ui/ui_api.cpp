@@ -1,0 +1,374 @@
+#include "ui/ui_api.h"
+
+#include <httplib.h>
+
+#include <atomic>
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+
+#include "app/dm_global.h"
+#include "app/init_data.h"
+#include "app/report_message.h"
+#include "app/setting.h"
+#include "caster/heat.h"
+#include "results/temperature_file.h"
+#include "ui/ui_guard.h"
+#include "views/about.h"
+#include "views/main_window.h"
+#include "views/overview.h"
+#include "views/simulation.h"
+
+namespace tavora {
+
+using nlohmann::json;
+
+namespace {
+
+constexpr int kCodeBadRequest = 809;
+constexpr int kCodeOutsideFolder = 808;
+constexpr int kCodeRefused = 514;
+constexpr int kCodeRunsAlready = 812;
+constexpr std::size_t kMaxTexts = 1000;
+
+void SendJson(httplib::Response& res, const json& body) {
+  res.set_header("Cache-Control", "no-store");
+  res.set_content(body.dump(), "application/json");
+}
+
+std::string LocalTime(std::chrono::system_clock::time_point t) {
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(t);
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+  return text;
+}
+
+// The request's JSON body; an object is required.
+std::optional<json> Body(const httplib::Request& req, httplib::Response& res) {
+  json body = json::parse(req.body.empty() ? std::string("{}") : req.body, nullptr, false);
+  if (body.is_discarded() || !body.is_object()) {
+    SendError(res, 400, kCodeBadRequest, "Request not understood");
+    return std::nullopt;
+  }
+  return body;
+}
+
+json ControlsJson(const TSimulationControls& c) {
+  std::string file = c.TransientFile;
+  if (Setting && !file.empty() && file.rfind(Setting->DirInput, 0) == 0 &&
+      !Setting->DirInput.empty())
+    file = file.substr(Setting->DirInput.size());
+  return {{"timeStep", c.TimeStep},
+          {"timeInput", c.TimeInput},
+          {"timeOutput", c.TimeOutput},
+          {"castingMode", c.CastingMode},
+          {"calculationMode", c.CalculationMode},
+          {"transientFile", file}};
+}
+
+// The controls of the request over `current`; the transient file must be a name in the input
+// folder. False (with the error sent) when the body does not fit.
+bool ReadControls(const json& body, TSimulationControls& c, httplib::Response& res) {
+  const TSimulationControls previous = c;
+  try {
+    c.TimeStep = body.value("timeStep", c.TimeStep);
+    c.TimeInput = body.value("timeInput", c.TimeInput);
+    c.TimeOutput = body.value("timeOutput", c.TimeOutput);
+    c.CastingMode = body.value("castingMode", c.CastingMode);
+    c.CalculationMode = body.value("calculationMode", c.CalculationMode);
+    if (body.contains("transientFile")) {
+      const std::string name = body.at("transientFile").get<std::string>();
+      if (name.empty()) {
+        c.TransientFile.clear();
+      } else {
+        const auto file = FileInFolder(Setting->DirInput, name);
+        if (!file) {
+          SendError(res, 400, kCodeOutsideFolder, "File name leaves its folder");
+          return false;
+        }
+        c.TransientFile = Setting->DirInput + name;
+      }
+    }
+  } catch (const json::exception&) {
+    SendError(res, 400, kCodeBadRequest, "Request not understood");
+    return false;
+  }
+  c = LimitControls(c, previous);
+  return true;
+}
+
+json Choices(const std::vector<std::string>& captions) {
+  json list = json::array();
+  for (const auto& c : captions) list.push_back(UiText(c));
+  return list;
+}
+
+json MenuJson() {
+  json menu = json::array();
+  for (const auto& category : MainMenu()) {
+    json entries = json::array();
+    for (const auto& e : category.Entries)
+      entries.push_back({{"caption", e.Caption},
+                         {"text", UiText(e.Caption)},
+                         {"hint", UiText(e.Hint)},
+                         {"view", e.View},
+                         {"address", ViewAddress(e.Caption)}});
+    menu.push_back(
+        {{"caption", category.Caption}, {"text", UiText(category.Caption)}, {"entries", entries}});
+  }
+  return menu;
+}
+
+json RowsJson(const std::vector<TOverviewRow>& rows) {
+  json out = json::array();
+  for (const auto& r : rows) out.push_back({{"caption", UiText(r.Caption)}, {"cells", r.Cells}});
+  return out;
+}
+
+json MarkJson(const TDrawMark& m) {
+  return {{"label", m.Label}, {"s", m.s},          {"x", m.At.x},
+          {"y", m.At.y},      {"nx", m.Outward.x}, {"ny", m.Outward.y}};
+}
+
+json OverviewJson(const TOverview& o) {
+  json x = json::array(), y = json::array();
+  for (const auto& p : o.Drawing.CentreLine) x.push_back(p.x), y.push_back(p.y);
+  auto marks = [](const std::vector<TDrawMark>& list) {
+    json out = json::array();
+    for (const auto& m : list) out.push_back(MarkJson(m));
+    return out;
+  };
+  json columns = json::array();
+  for (const auto& c : o.ZoneColumns) columns.push_back(UiText("Zone") + c.substr(4));
+  return {{"caster", o.CasterName},
+          {"drawing",
+           {{"line", {{"x", x}, {"y", y}}},
+            {"thickness", o.Drawing.Thickness},
+            {"length", o.Drawing.Length},
+            {"mould", MarkJson(o.Drawing.MouldExit)},
+            {"segments", marks(o.Drawing.Segments)},
+            {"pyrometers", marks(o.Drawing.Pyrometers)},
+            {"unbending", MarkJson(o.Drawing.Unbending)},
+            {"endCage", MarkJson(o.Drawing.EndCage)}}},
+          {"steel", RowsJson(o.Steel)},
+          {"zoneColumns", columns},
+          {"zones", RowsJson(o.Zones)},
+          {"crossSection", o.CrossSection},
+          {"width", o.Width},
+          {"thickness", o.Thickness}};
+}
+
+}  // namespace
+
+namespace {
+// The language choice as the request threads read it; written together with the settings' iLang.
+std::atomic<int> shown_language{0};
+}  // namespace
+
+std::string UiText(std::string_view text) {
+  if (!Setting) return std::string(text);
+  std::string translated = Setting->Translate(text);
+  return shown_language == 1 ? translated : std::string(text);
+}
+
+void SendError(httplib::Response& res, int status, int code, std::string_view text) {
+  ReportMessage(status >= 500 ? kKindError : kKindWarning, code, Translate(text));
+  res.status = status;
+  SendJson(res, {{"error", {{"code", code}, {"text", UiText(text)}}}});
+}
+
+void TUiApi::Status(httplib::Response& res) {
+  double load = 0;
+  {
+    std::lock_guard lock(cpu_mutex_);
+    cpu_.SampleCpuCounters();
+    load = ProcessorDisplayLoad(cpu_);
+  }
+  const auto list = MessageList();
+  int output = 0;
+  double time_output = 20;
+  {
+    std::lock_guard lock(run_mutex_);
+    if (InitData && InitData->VoTemperature)
+      output = InitData->VoTemperature->Snapshot()->NumberCalculation;
+    if (Setting) time_output = Setting->TimeOutput;
+  }
+  SendJson(res, {{"running", DMglobal && DMglobal->StartYes()},
+                 {"counter", InitData ? InitData->GlobalCounterModel.load() : 0},
+                 {"cpu",
+                  {{"text", ProcessorText(load)}, {"level", static_cast<int>(std::lround(load))}}},
+                 {"output", output},
+                 {"timeOutput", time_output},
+                 {"messages", list ? list->Count() : 0},
+                 {"hint", list ? list->Hint() : std::string()},
+                 {"language", shown_language.load()}});
+}
+
+void TUiApi::Simulation(const httplib::Request& req, httplib::Response& res,
+                        std::string_view action) {
+  const auto body = Body(req, res);
+  if (!body) return;
+  std::lock_guard lock(run_mutex_);
+  if (!DMglobal || !InitData || !InitData->VoHeat || !Setting) {
+    SendError(res, 503, 420, "Exception of init class and read configuration");
+    return;
+  }
+  // A second start would replace the solver under its running threads.
+  if (action == "start" && DMglobal->StartYes())
+    return SendError(res, 409, kCodeRunsAlready, "Simulation runs already");
+  const bool stores = action == "close" || action == "change" || action == "start";
+  if (stores) {
+    std::lock_guard model(InitData->ModelLock);
+    TSimulationControls c = LoadControls(*Setting, *InitData->VoHeat);
+    if (!ReadControls(*body, c, res)) return;
+    StoreControls(c, *Setting, *InitData->VoHeat);
+  }
+  json answer = json::object();
+  if (action == "open") {
+    ReportMessage(kKindMessage, 421, Translate("Simulation panel is open"));
+  } else if (action == "close") {
+    ReportMessage(kKindMessage, 422, Translate("Simulation panel is close"));
+  } else if (action == "start") {
+    DMglobal->StartofSimulation();
+    if (!DMglobal->StartYes())
+      answer["refused"] = {{"code", LastReportedErrorCode()}, {"text", LastReportedText()}};
+  } else if (action == "stop") {
+    DMglobal->StopofSimulation();
+  } else if (action == "erase") {
+    const bool refused = DMglobal->StartYes();
+    DMglobal->EraseTmpData();
+    if (refused) return SendError(res, 409, kCodeRefused, "Do not erase, simulation runs");
+  } else if (action == "save-result") {
+    const auto file = DMglobal->SaveXLSfield();
+    if (file.empty())
+      return SendError(res, 409, kCodeRefused, "Do not save, simulation do not run");
+    answer["file"] = file.filename().string();
+  } else if (action == "save-boundary") {
+    DMglobal->WriteBoundaryCondition();
+  }
+  {
+    std::lock_guard model(InitData->ModelLock);
+    answer["controls"] = ControlsJson(LoadControls(*Setting, *InitData->VoHeat));
+  }
+  answer["running"] = DMglobal->StartYes();
+  SendJson(res, answer);
+}
+
+void TUiApi::Register(httplib::Server& http) {
+  if (Setting) shown_language = Setting->iLang;
+  http.Get("/api/status", [this](const httplib::Request&, httplib::Response& res) { Status(res); });
+
+  http.Get("/api/ui", [](const httplib::Request&, httplib::Response& res) {
+    const std::string version = TAVORA_VERSION;
+    const std::string program = Setting ? Setting->ProgramFileName : "tavora";
+    SendJson(res, {{"title", "Tavora"},
+                   {"caption", program + "  " + version + "  " + BuildDate()},
+                   {"menu", MenuJson()},
+                   {"castingModes", Choices(CastingModeChoices())},
+                   {"calculationModes", Choices(CalculationModeChoices())},
+                   {"timeStepLimits", {kTimeStepMin, kTimeStepMax}},
+                   {"language", shown_language.load()}});
+  });
+
+  http.Post("/api/texts", [](const httplib::Request& req, httplib::Response& res) {
+    const auto body = Body(req, res);
+    if (!body) return;
+    const json texts = body->value("texts", json::array());
+    if (!texts.is_array() || texts.size() > kMaxTexts)
+      return SendError(res, 400, kCodeBadRequest, "Request not understood");
+    json out = json::object();
+    for (const auto& t : texts)
+      if (t.is_string()) out[t.get<std::string>()] = UiText(t.get<std::string>());
+    SendJson(res, {{"texts", out}});
+  });
+
+  http.Post("/api/language", [this](const httplib::Request& req, httplib::Response& res) {
+    const auto body = Body(req, res);
+    if (!body) return;
+    const json language = body->value("language", json());
+    if (!language.is_number_integer() || language.get<int>() < 0 || language.get<int>() > 1)
+      return SendError(res, 400, kCodeBadRequest, "Request not understood");
+    std::lock_guard lock(run_mutex_);
+    if (Setting) Setting->iLang = language.get<int>();
+    shown_language = language.get<int>();
+    SendJson(res, {{"language", language}});
+  });
+
+  http.Get("/api/messages", [](const httplib::Request& req, httplib::Response& res) {
+    std::size_t from = 0;
+    try {
+      if (req.has_param("from")) from = std::stoul(req.get_param_value("from"));
+    } catch (const std::exception&) {
+      return SendError(res, 400, kCodeBadRequest, "Request not understood");
+    }
+    json rows = json::array();
+    if (const auto list = MessageList())
+      for (const auto& m : list->EntriesFrom(from))
+        rows.push_back(
+            {{"time", LocalTime(m.time)}, {"kind", m.kind}, {"code", m.code}, {"text", m.text}});
+    SendJson(res, {{"from", from}, {"messages", rows}});
+  });
+
+  http.Get("/api/overview", [](const httplib::Request&, httplib::Response& res) {
+    if (!InitData)
+      return SendError(res, 503, 420, "Exception of init class and read configuration");
+    TOverview overview;
+    {
+      std::lock_guard model(InitData->ModelLock);
+      overview = BuildOverview(*InitData);
+    }
+    SendJson(res, OverviewJson(overview));
+  });
+
+  http.Get("/api/about", [](const httplib::Request&, httplib::Response& res) {
+    const TAboutInfo a = AboutInfo();
+    SendJson(res, {{"program", a.Program},
+                   {"version", a.Version},
+                   {"buildDate", a.BuildDate},
+                   {"processor", a.Processor},
+                   {"cores", a.Cores},
+                   {"memory", a.Memory},
+                   {"operatingSystem", a.OperatingSystem}});
+  });
+
+  http.Get("/api/files/input", [](const httplib::Request&, httplib::Response& res) {
+    json names = json::array();
+    std::error_code ec;
+    if (Setting)
+      for (const auto& entry : std::filesystem::directory_iterator(Setting->DirInput, ec))
+        if (entry.is_regular_file(ec)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    SendJson(res, {{"files", names}});
+  });
+
+  http.Get("/api/simulation/chart", [this](const httplib::Request&, httplib::Response& res) {
+    std::shared_ptr<const TFieldSnapshot> field;
+    double cast_length = 0, level = 0;
+    {
+      std::lock_guard lock(run_mutex_);
+      if (!InitData || !InitData->VoTemperature || !InitData->VoHeat)
+        return SendError(res, 503, 420, "Exception of init class and read configuration");
+      field = InitData->VoTemperature->Snapshot();
+      std::lock_guard model(InitData->ModelLock);
+      cast_length = InitData->VoHeat->CastLength;
+      level = InitData->VoHeat->Level;
+    }
+    const TStrandChart chart = StrandChart(*field, cast_length, level);
+    SendJson(res, {{"castLength", chart.CastLength},
+                   {"output", field->NumberCalculation},
+                   {"x", chart.x},
+                   {"y", chart.y}});
+  });
+
+  for (const char* action :
+       {"open", "close", "change", "start", "stop", "erase", "save-result", "save-boundary"})
+    http.Post(std::string("/api/simulation/") + action,
+              [this, action](const httplib::Request& req, httplib::Response& res) {
+                Simulation(req, res, action);
+              });
+}
+
+}  // namespace tavora

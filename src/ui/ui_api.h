@@ -1,0 +1,42 @@
+// The JSON API of the user interface. Reads take published snapshots (the field store) or hold
+// the model lock briefly (plant objects); writes go through the run control or into the model
+// under its lock. Run-control calls are made one at a time, as from one user-interface thread.
+#pragma once
+
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include "platform/cpu_load.h"
+
+namespace httplib {
+class Server;
+struct Request;
+struct Response;
+}  // namespace httplib
+
+namespace tavora {
+
+/// A caption or hint as the user interface shows it: every text passes through the dictionary
+/// (so that it is listed there); the dictionary's text is shown with the language choice
+/// "Czech", the program's own text with "English".
+std::string UiText(std::string_view text);
+
+/// Sends `{"error": {"code", "text"}}` with the HTTP status and reports it (kind "E" for
+/// statuses from 500, else "W"); the text is shown translated.
+void SendError(httplib::Response& res, int status, int code, std::string_view text);
+
+class TUiApi {
+ public:
+  void Register(httplib::Server& http);
+
+ private:
+  void Status(httplib::Response& res);
+  void Simulation(const httplib::Request& req, httplib::Response& res, std::string_view action);
+
+  std::mutex run_mutex_;  ///< the run control and model writes, one request at a time
+  std::mutex cpu_mutex_;
+  TCpuLoad cpu_;
+};
+
+}  // namespace tavora

@@ -1,0 +1,62 @@
+// The web UI server: serves the built front end, the help folder and the JSON API under /api/
+// on its own thread, with the checks of TUiGuard in front of every request.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace httplib {
+class Server;
+}
+
+namespace tavora {
+
+class TUiApi;
+class TUiGuard;
+
+struct TUiOptions {
+  std::string Host = "127.0.0.1";
+  int Port = 8080;  ///< 0: any free port
+  /// Folder of the built front end (index.html and its assets).
+  std::filesystem::path WebRoot;
+  std::size_t MaxBody = 64 * 1024;  ///< bytes of a request body
+};
+
+class TUiServer {
+ public:
+  explicit TUiServer(TUiOptions options);
+  ~TUiServer();  // Stop
+  TUiServer(const TUiServer&) = delete;
+  TUiServer& operator=(const TUiServer&) = delete;
+
+  /// Binds and starts serving; false, with a report, when the address cannot be bound.
+  bool Start();
+  void Stop();
+
+  int Port() const { return port_; }
+  /// The address to open in a browser.
+  std::string Address() const;
+  const std::string& Token() const;
+
+ private:
+  void Routes();
+  void ServeFile(const std::filesystem::path& root, const std::string& name, void* response) const;
+
+  TUiOptions options_;
+  int port_ = 0;
+  std::unique_ptr<httplib::Server> http_;
+  std::unique_ptr<TUiGuard> guard_;
+  std::unique_ptr<TUiApi> api_;
+  std::thread thread_;
+};
+
+/// The folder of the built front end: `configured` when given, else "web" next to the program,
+/// else the source tree's "web/dist" beside the build folder.
+std::filesystem::path FindWebRoot(const std::filesystem::path& configured);
+/// Copies the shipped user's manual into the help folder when that has no index.html yet.
+void InstallHelp(const std::filesystem::path& help_folder);
+
+}  // namespace tavora

@@ -1,0 +1,76 @@
+#include "views/simulation.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/setting.h"
+#include "caster/heat.h"
+#include "results/temperature_file.h"
+
+namespace tavora {
+
+const std::vector<std::string>& CastingModeChoices() {
+  static const std::vector<std::string> choices = {"No casting", "Preparation", "Dummy bar",
+                                                   "Casting", "Tail Out"};
+  return choices;
+}
+
+const std::vector<std::string>& CalculationModeChoices() {
+  static const std::vector<std::string> choices = {"Stacionary", "Transient", "Transient File"};
+  return choices;
+}
+
+namespace {
+int Choice(int value, int previous, std::size_t count) {
+  return value >= 0 && static_cast<std::size_t>(value) < count ? value : previous;
+}
+double Period(double value, double previous) {
+  return std::isfinite(value) && value >= 0 ? value : previous;
+}
+}  // namespace
+
+TSimulationControls LimitControls(TSimulationControls c, const TSimulationControls& previous) {
+  c.TimeStep = std::isfinite(c.TimeStep) ? std::clamp(c.TimeStep, kTimeStepMin, kTimeStepMax)
+                                         : previous.TimeStep;
+  c.TimeInput = Period(c.TimeInput, previous.TimeInput);
+  c.TimeOutput = Period(c.TimeOutput, previous.TimeOutput);
+  c.CastingMode = Choice(c.CastingMode, previous.CastingMode, CastingModeChoices().size());
+  c.CalculationMode =
+      Choice(c.CalculationMode, previous.CalculationMode, CalculationModeChoices().size());
+  return c;
+}
+
+TSimulationControls LoadControls(const ToSetting& setting, const THeat& heat) {
+  TSimulationControls c;
+  c.TimeStep = setting.TimeStep;
+  c.TimeInput = setting.TimeInput;
+  c.TimeOutput = setting.TimeOutput;
+  c.CastingMode = heat.CastingMode;
+  c.CalculationMode = setting.CalcultionMode;
+  c.TransientFile = setting.CalculationTransientFile;
+  return c;
+}
+
+void StoreControls(const TSimulationControls& c, ToSetting& setting, THeat& heat) {
+  setting.TimeStep = c.TimeStep;
+  setting.TimeInput = c.TimeInput;
+  setting.TimeOutput = c.TimeOutput;
+  heat.CastingMode = c.CastingMode;
+  setting.CalcultionMode = c.CalculationMode;
+  setting.CalculationTransientFile = c.TransientFile;
+}
+
+TStrandChart StrandChart(const TFieldSnapshot& field, double cast_length, double level) {
+  TStrandChart chart;
+  chart.CastLength = cast_length;
+  if (!field.HasField()) return chart;
+  chart.x.reserve(field.nz);
+  chart.y.reserve(field.nz);
+  for (int k = 0; k < field.nz; ++k) {
+    chart.x.push_back(k * field.dz + level);
+    chart.y.push_back(field.T(0, 0, k));
+  }
+  return chart;
+}
+
+}  // namespace tavora

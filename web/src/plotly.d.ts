@@ -1,0 +1,9 @@
+declare module 'plotly.js-dist-min' {
+  const Plotly: {
+    react(el: HTMLElement, data: unknown[], layout: unknown, config?: unknown): Promise<unknown>;
+    purge(el: HTMLElement): void;
+    downloadImage(el: HTMLElement, opts: unknown): Promise<string>;
+    toImage(el: HTMLElement, opts: unknown): Promise<string>;
+  };
+  export default Plotly;
+}

@@ -1,0 +1,34 @@
+// The views that exist in this version, by address, with their numbers (those of the main
+// window) and whether the refresh timer redraws them while a simulation runs.
+import type { ComponentType } from 'preact';
+
+export interface ViewProps {
+  /// Counts the refresh timer's ticks that found a new output while a simulation runs.
+  refresh: number;
+  running: boolean;
+}
+
+export interface ViewInfo {
+  number: number;
+  title: string;
+  refreshed: boolean;
+  component?: ComponentType<ViewProps>;
+}
+
+/// Graph actions of the toolbar ("Export", "Copy", "Edit") on the chart views that are open.
+export interface GraphActions {
+  exportPicture(): void;
+  copy(): void;
+  edit(): void;
+}
+
+const graphs = new Map<number, GraphActions>();
+
+export function registerGraph(view: number, actions: GraphActions): () => void {
+  graphs.set(view, actions);
+  return () => graphs.delete(view);
+}
+
+export function openGraphs(): GraphActions[] {
+  return [...graphs.values()];
+}
