@@ -627,6 +627,7 @@ bool TKontiModel::StartVypoctu() {
   host().BuildBoundary();
   CopyBoundaryMaps();
   tp_step_ = tp;
+  ckk_step_ = ckk;
   return true;
 }
 
@@ -714,6 +715,7 @@ void TKontiModel::PrepareSteps() {
   SetMeshCoefficients();
   team_ = std::make_unique<TStepTeam>(*this, Threads);
   tp_step_ = tp;
+  ckk_step_ = ckk;
   prepared_ = true;
   substeps_reported_ = 1;
   UpdateSubSteps();
@@ -812,7 +814,7 @@ double TKontiModel::StableStep() const {
 
 void TKontiModel::UpdateSubSteps() {
   const double limit = StableStep();
-  const double longest = kLongStepFactor * ckk;
+  const double longest = kLongStepFactor * ckk_step_;
   int parts = 1;
   if (limit > 0.0 && longest > limit) {
     const double need = std::ceil(longest / limit);
@@ -824,7 +826,7 @@ void TKontiModel::UpdateSubSteps() {
     ReportMessage(kKindWarning, 130,
                   Format("Time step %.3f s (longer step %.3f s) above the stability limit %.4f s: "
                          "each step computed in %d parts (longest part %.4f s)",
-                         ckk, longest, limit, parts, longest / parts));
+                         ckk_step_, longest, limit, parts, longest / parts));
   }
 }
 
@@ -835,7 +837,7 @@ void TKontiModel::ReleaseBuffers() {
 
 void TKontiModel::Step() {
   if (!prepared_) PrepareSteps();
-  dt_ = dt_ == ckk ? kLongStepFactor * ckk : ckk;
+  dt_ = dt_ == ckk_step_ ? kLongStepFactor * ckk_step_ : ckk_step_;
   time_to_output_ -= dt_;
   const std::size_t nm = static_cast<std::size_t>(iek) * jek;
   for (std::size_t i = 0; i < nm; ++i) TTT[i] = tp_step_;
@@ -1033,6 +1035,7 @@ void TKontiModel::Output() {
     EPnula = EnthalpyAt(tp);
   }
   tp_step_ = tp;
+  ckk_step_ = ckk;
   CopyBoundaryMaps();
   UpdateSubSteps();
 

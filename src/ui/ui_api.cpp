@@ -56,6 +56,15 @@ std::optional<json> Body(const httplib::Request& req, httplib::Response& res) {
   return body;
 }
 
+// The panel's time step is the one the solver takes at its start: shown from the model (its
+// caster workbook may set it) and written back there as well as into the settings. The caller
+// holds the model lock.
+TSimulationControls PanelControls() {
+  TSimulationControls c = LoadControls(*Setting, *InitData->VoHeat);
+  c.TimeStep = InitData->TimeStep;
+  return c;
+}
+
 json ControlsJson(const TSimulationControls& c) {
   std::string file = c.TransientFile;
   if (Setting && !file.empty() && file.rfind(Setting->DirInput, 0) == 0 &&
@@ -222,9 +231,10 @@ void TUiApi::Simulation(const httplib::Request& req, httplib::Response& res,
   const bool stores = action == "close" || action == "change" || action == "start";
   if (stores) {
     std::lock_guard model(InitData->ModelLock);
-    TSimulationControls c = LoadControls(*Setting, *InitData->VoHeat);
+    TSimulationControls c = PanelControls();
     if (!ReadControls(*body, c, res)) return;
     StoreControls(c, *Setting, *InitData->VoHeat);
+    InitData->TimeStep = c.TimeStep;
   }
   json answer = json::object();
   if (action == "open") {
@@ -251,7 +261,7 @@ void TUiApi::Simulation(const httplib::Request& req, httplib::Response& res,
   }
   {
     std::lock_guard model(InitData->ModelLock);
-    answer["controls"] = ControlsJson(LoadControls(*Setting, *InitData->VoHeat));
+    answer["controls"] = ControlsJson(PanelControls());
   }
   answer["running"] = DMglobal->StartYes();
   SendJson(res, answer);
