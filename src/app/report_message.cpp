@@ -78,7 +78,8 @@ void ReportMessage(std::string_view kind, int code, std::string_view text) {
   // An error often precedes a crash: it must be on disk before anything else happens.
   if (is_error) logger.Flush();
 
-  if (s.list) s.list->Append({std::chrono::system_clock::now(), std::string(kind), code, s.last_text});
+  if (s.list)
+    s.list->Append({std::chrono::system_clock::now(), std::string(kind), code, s.last_text});
 }
 
 int LastReportedErrorCode() {
@@ -110,16 +111,6 @@ std::string GetMyDocumentsPath() {
   if (path.empty() || path.size() > 260)
     throw std::runtime_error("Could not find MyDocuments folder location.");
   return path;
-}
-
-std::string UniqueFileName(const std::string& prefix, const std::string& suffix,
-                           bool always_number) {
-  namespace fs = std::filesystem;
-  if (!always_number && !fs::exists(prefix + suffix)) return prefix + suffix;
-  for (unsigned long n = 1;; ++n) {
-    std::string name = prefix + std::to_string(n) + suffix;
-    if (!fs::exists(name)) return name;
-  }
 }
 
 }  // namespace tavora

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/safe_files.h"  // UniqueFileName
+
 namespace tavora {
 
 /// Kind letters of reports.
@@ -68,9 +70,5 @@ void ResetReporter();
 /// characters, no trailing separator; throws std::runtime_error
 /// "Could not find MyDocuments folder location." when there is none.
 std::string GetMyDocumentsPath();
-
-/// A file name that does not exist yet: Prefix+Suffix, else Prefix+N+Suffix for N = 1, 2, ...
-std::string UniqueFileName(const std::string& prefix, const std::string& suffix,
-                           bool always_number);
 
 }  // namespace tavora

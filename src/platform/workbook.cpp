@@ -15,11 +15,13 @@
 #include <fstream>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <pugixml.hpp>
 #include <sstream>
 #include <unordered_map>
 
 #include "platform/number_format.h"
+#include "platform/safe_files.h"
 
 namespace fs = std::filesystem;
 
@@ -719,7 +721,7 @@ mode_t CurrentUmask() {
 
 /// A fresh empty file made from a mkstemp template; returns its path.
 std::string MakeTempFile(const fs::path& dir, const std::string& stem, const std::string& what) {
-  std::string path = (dir / (stem + ".XXXXXX")).string();
+  std::string path = PartFileTemplate(dir / stem);
   int fd = ::mkstemp(path.data());
   if (fd < 0)
     throw WorkbookError(what + ": cannot create a temporary file in \"" + dir.string() + "\" (" +
@@ -728,7 +730,15 @@ std::string MakeTempFile(const fs::path& dir, const std::string& stem, const std
   return path;
 }
 
+// libxlsxwriter is not safe for concurrent writers (it formats its time stamps with gmtime(),
+// whose buffer all threads share): one workbook is written at a time.
+std::mutex& WriterMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
 void WriteXlsx(const std::deque<Sheet>& sheets, const std::string& path, const std::string& what) {
+  std::lock_guard lock(WriterMutex());
   lxw_workbook_options options{};
   options.constant_memory = LXW_FALSE;
   options.tmpdir = nullptr;
@@ -1039,11 +1049,11 @@ Sheet& Workbook::AddSheet(std::string name) {
   return sheets_.back();
 }
 
-void Workbook::Save(const fs::path& file) const {
+void Workbook::Save(const fs::path& file, bool replace) const {
   const std::string what = file.string();
   fs::path dir = file.parent_path();
   if (dir.empty()) dir = ".";
-  std::string temp = MakeTempFile(dir, "." + file.filename().string(), what);
+  std::string temp = MakeTempFile(dir, file.filename().string(), what);
   try {
     WriteXlsx(sheets_, temp, what);
     // mkstemp makes the file private; give it the rights a new file (or the old one) would have.
@@ -1053,7 +1063,17 @@ void Workbook::Save(const fs::path& file) const {
         ec || !fs::exists(old) ? (0666 & ~CurrentUmask()) : static_cast<mode_t>(old.permissions());
     ::chmod(temp.c_str(), mode);
     SyncFile(temp);
-    fs::rename(temp, file);
+    if (replace) {
+      fs::rename(temp, file);
+    } else {
+      // link() never replaces: a file of that name that appeared meanwhile is kept.
+      if (::link(temp.c_str(), file.c_str()) != 0) {
+        const int error = errno;
+        if (error == EEXIST) throw FileExistsError(what + ": the file exists already");
+        throw WorkbookError(what + ": cannot save (" + std::strerror(error) + ")");
+      }
+      fs::remove(temp);
+    }
   } catch (const WorkbookError&) {
     std::error_code ec;
     fs::remove(temp, ec);

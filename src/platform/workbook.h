@@ -21,6 +21,12 @@ class WorkbookError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+/// Save without replacing found a file of that name.
+class FileExistsError : public WorkbookError {
+ public:
+  using WorkbookError::WorkbookError;
+};
+
 enum class CellKind : std::uint8_t { Empty, Number, Text, Boolean, Error };
 
 /// Cell formats the system uses: none, the bold + filled key format "F1", and dates.
@@ -123,8 +129,9 @@ class Workbook {
   /// Appends a sheet and returns it.
   Sheet& AddSheet(std::string name);
 
-  /// Writes the workbook whole: a temporary file beside the target, then a rename.
-  void Save(const std::filesystem::path& file) const;
+  /// Writes the workbook whole: a temporary file beside the target, then a rename. With
+  /// `replace` false an existing file of that name is kept and FileExistsError is thrown.
+  void Save(const std::filesystem::path& file, bool replace = true) const;
   /// The .xlsx file as bytes (for the HTTP servers).
   std::string SaveToBytes() const;
 

@@ -66,7 +66,7 @@ void ReadInitialEnthalpy(TTemperatureFile& store, double fill, int iek, int jek,
 /// The result workbook of the store's last published state and of the plant values of its
 /// container, in memory. Reads the store only through Snapshot(), so it may run on any thread
 /// while a simulation runs; the plant objects (heat, steel, mould, cooling, caster, mesh) are
-/// read as they stand, and none is changed.
+/// read under the container's ModelLock (the caller must not hold it), and none is changed.
 Workbook BuildResultWorkbook(const TTemperatureFile& store);
 
 /// DirOutput (with a separator appended when missing; the current folder without settings) +
@@ -74,8 +74,9 @@ Workbook BuildResultWorkbook(const TTemperatureFile& store);
 std::filesystem::path ResultWorkbookName(const TTemperatureFile& store);
 
 /// Reports "M" 116 "Export of output temperature field" and writes the result workbook: into
-/// *OutputData when iOut = 1, else into the file ResultWorkbookName (replacing an existing one
-/// whole). Returns the file written (empty for the stream). Failures throw to the caller.
+/// *OutputData when iOut = 1, else into the file ResultWorkbookName, or, when a file of that name
+/// exists, the next free one ("Field-7-3_1.xlsx"): an earlier result is never replaced. Returns
+/// the file written (empty for the stream). Failures throw to the caller.
 std::filesystem::path SaveXLSX(const TTemperatureFile& store, int iOut = 0,
                                std::string* OutputData = nullptr);
 
