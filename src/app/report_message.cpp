@@ -17,6 +17,7 @@ struct ReporterState {
   std::string last_text;
   int last_error_code = 0;
   std::shared_ptr<TMessageList> list;
+  std::function<void(const TMessageEntry&)> console;
 };
 
 ReporterState& State() {
@@ -74,12 +75,21 @@ void ReportMessage(std::string_view kind, int code, std::string_view text) {
   s.last_text = std::string(text);
 
   auto& logger = TLogger::Instance();
-  logger.Log("{now} [" + std::string(kind) + std::to_string(code) + "] " + std::string(text));
+  // Only the time is filled in: the text goes out as it stands, tags and all.
+  logger.LogPlain(TLogger::Now() + " [" + std::string(kind) + std::to_string(code) + "] " +
+                  std::string(text));
   // An error often precedes a crash: it must be on disk before anything else happens.
   if (is_error) logger.Flush();
 
-  if (s.list)
-    s.list->Append({std::chrono::system_clock::now(), std::string(kind), code, s.last_text});
+  TMessageEntry entry{std::chrono::system_clock::now(), std::string(kind), code, s.last_text};
+  if (s.console && kind != kKindMessage) s.console(entry);
+  if (s.list) s.list->Append(std::move(entry));
+}
+
+void SetConsoleSink(std::function<void(const TMessageEntry&)> sink) {
+  auto& s = State();
+  std::lock_guard lock(s.mutex);
+  s.console = std::move(sink);
 }
 
 int LastReportedErrorCode() {

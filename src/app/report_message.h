@@ -59,6 +59,10 @@ std::shared_ptr<TMessageList> MessageList();
 /// the last written one is dropped. Safe for concurrent callers; log order = call order.
 void ReportMessage(std::string_view kind, int code, std::string_view text);
 
+/// Also shows every written error and warning (not the "M" messages) on a console; called under
+/// the reporter's lock, in report order. nullptr: no console.
+void SetConsoleSink(std::function<void(const TMessageEntry&)> sink);
+
 /// Code of the last report of kind "E".
 int LastReportedErrorCode();
 /// Text of the last written report.

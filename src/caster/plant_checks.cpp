@@ -93,6 +93,12 @@ std::string MeshProblem(const TSlab& s, std::uint64_t memory_limit) {
       static_cast<unsigned long long>(memory_limit >> 20), static_cast<unsigned long long>(most));
 }
 
+std::vector<std::string> MeshFindings(const TSlab& slab) {
+  std::string problem = MeshProblem(slab, MeshMemoryLimit());
+  if (problem.empty()) return {};
+  return {std::move(problem)};
+}
+
 std::vector<std::string> PlausibilityProblems(const TInitData& plant) {
   Findings f;
   if (TCaster* c = plant.VoCaster.get()) {

@@ -32,6 +32,8 @@ std::vector<std::string> CountProblems(const TCaster& caster);
 /// The finding on the mesh ("TAV_SLAB" node counts) against `memory_limit` bytes; empty when
 /// the mesh fits.
 std::string MeshProblem(const TSlab& slab, std::uint64_t memory_limit);
+/// MeshProblem against MeshMemoryLimit(), as a list (empty when the mesh fits).
+std::vector<std::string> MeshFindings(const TSlab& slab);
 /// The memory a mesh may take: half of the machine's physical memory.
 std::uint64_t MeshMemoryLimit();
 /// Findings on the plant's values: caster geometry, mesh, heat, cooling loops, positions.

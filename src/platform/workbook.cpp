@@ -909,14 +909,40 @@ std::optional<bool> Sheet::AsBoolean(int col, int row) const {
 }
 
 double Sheet::FloatOr(int col, int row, double fallback) const {
-  return AsFloat(col, row).value_or(fallback);
+  const auto v = AsFloat(col, row);
+  if (v) return *v;
+  if (Find(col, row)) CellFallbackLog::Note(*this, col, row, fallback);
+  return fallback;
 }
 
 int Sheet::IntOr(int col, int row, int fallback) const {
   auto v = AsInteger(col, row);
-  if (!v || *v < std::numeric_limits<int>::min() || *v > std::numeric_limits<int>::max())
+  if (!v || *v < std::numeric_limits<int>::min() || *v > std::numeric_limits<int>::max()) {
+    if (Find(col, row)) CellFallbackLog::Note(*this, col, row, fallback);
     return fallback;
+  }
   return static_cast<int>(*v);
+}
+
+namespace {
+thread_local CellFallbackLog* innermost_fallback_log = nullptr;
+}
+
+CellFallbackLog::CellFallbackLog() : outer_(innermost_fallback_log) {
+  innermost_fallback_log = this;
+}
+
+CellFallbackLog::~CellFallbackLog() { innermost_fallback_log = outer_; }
+
+void CellFallbackLog::Note(const Sheet& sheet, int col, int row, double fallback) {
+  if (CellFallbackLog* log = innermost_fallback_log)
+    log->entries_.push_back({sheet.Name(), col, row, sheet.AsText(col, row), fallback});
+}
+
+std::string ColumnLetters(int col) {
+  std::string s;
+  for (int c = col + 1; c > 0; c = (c - 1) / 26) s.insert(s.begin(), char('A' + (c - 1) % 26));
+  return s;
 }
 
 Cell& Sheet::Slot(int col, int row) {

@@ -45,9 +45,9 @@ bool ReadEnthalpyState(const std::filesystem::path& file, int nw, int nh, int nz
 // Enthalpy state file: the store's operations
 
 /// Writes the state file of the store's container from EntalphiBLOB (refreshed by MoveBLOB).
-/// A failure reports "E" 451 "I/O Error write entalphi field" and returns; the run goes on.
-/// Call it on the thread that runs MoveBLOB (the auxiliary pass).
-void WriteEntalphiBLOB(const TTemperatureFile& store);
+/// A failure reports "E" 451 "I/O Error write entalphi field" and returns false; the run goes
+/// on (the old state file stays whole). Call it on the thread that runs MoveBLOB.
+bool WriteEntalphiBLOB(const TTemperatureFile& store);
 
 /// Loads the store's FEnt from the state file; a missing file, a file of another mesh, a short,
 /// long or unreadable file all leave every node at iEnt instead. Nothing is reported. Runs at the

@@ -214,14 +214,16 @@ bool ReadEnthalpyState(const fs::path& file, int nw, int nh, int nz, std::vector
   return true;
 }
 
-void WriteEntalphiBLOB(const TTemperatureFile& store) {
+bool WriteEntalphiBLOB(const TTemperatureFile& store) {
   fs::path file;
   try {
     file = EnthalpyStateFileName(store.FOwner);
     WriteEnthalpyState(file, store.nw, store.nh, store.nz, store.EntalphiBLOB);
+    return true;
   } catch (const std::exception& e) {
     ReportMessage(kKindError, 451, "I/O Error write entalphi field");
     ReportMessage(kKindMessage, 451, e.what());
+    return false;
   }
 }
 

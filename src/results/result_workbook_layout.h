@@ -19,13 +19,6 @@
 
 namespace tavora::result_layout {
 
-/// "A", "B", … "Z", "AA", … for a column from 0.
-inline std::string ColumnLetters(int col) {
-  std::string s;
-  for (int c = col + 1; c > 0; c = (c - 1) / 26) s.insert(s.begin(), char('A' + (c - 1) % 26));
-  return s;
-}
-
 inline std::string CellRef(const Sheet& sheet, int col, int row) {
   return sheet.Name() + "!" + ColumnLetters(col) + std::to_string(row + 1);
 }
