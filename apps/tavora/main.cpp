@@ -1,13 +1,14 @@
 // The command line: parses the options and hands over to the run control.
-#include <pthread.h>
-#include <unistd.h>
-
 #include <CLI/CLI.hpp>
+
 #include <atomic>
-#include <csignal>
-#include <ctime>
 #include <iostream>
 #include <thread>
+
+#include <csignal>
+#include <ctime>
+#include <pthread.h>
+#include <unistd.h>
 
 #include "app/application.h"
 #include "app/dm_global.h"
@@ -15,7 +16,6 @@
 #include "app/offline_study.h"
 #include "app/setting.h"
 #include "material/steel_export.h"
-#include "server/http_daemon_xls.h"
 
 namespace {
 
@@ -60,8 +60,7 @@ int Serve(const std::vector<std::string>& args, bool start, int data_port) {
   // The simulation's set-up first: the data server's writers then find a complete model.
   if (start) {
     DMglobal->StartofSimulation();
-    std::cout << (DMglobal->StartYes() ? "simulation started"
-                                       : "simulation not started (see the log)")
+    std::cout << (DMglobal->StartYes() ? "simulation started" : "simulation not started (see the log)")
               << std::endl;
   }
   if (data_port > 0 && !DMglobal->StartDataServer(data_port)) {
@@ -85,28 +84,22 @@ int main(int argc, char** argv) {
 
   TStudyOptions study;
   double speed = 0, tcast = 0;
-  auto* run = app.add_subcommand(
-      "run", "the off-line study: compute S seconds of casting, save the results");
-  run->add_option("--time", study.time, "simulated seconds of casting")
-      ->check(CLI::Range(1.0, 1e7));
-  run->add_option("--caster", study.caster,
-                  "caster workbook (default: the settings' one, else the built-in plant)")
+  auto* run = app.add_subcommand("run", "the off-line study: compute S seconds of casting, save the results");
+  run->add_option("--time", study.time, "simulated seconds of casting")->check(CLI::Range(1.0, 1e7));
+  run->add_option("--caster", study.caster, "caster workbook (default: the settings' one, else the built-in plant)")
       ->check(CLI::ExistingFile);
   auto* speed_option = run->add_option("--speed", speed, "casting speed, m/min");
   auto* tcast_option = run->add_option("--tcast", tcast, "casting temperature, °C");
-  run->add_flag("--realtime", study.realtime,
-                "cast length follows the clock, not the simulated time");
+  run->add_flag("--realtime", study.realtime, "cast length follows the clock, not the simulated time");
 
   bool serve_start = false;
   int data_port = 0;
-  auto* serve = app.add_subcommand(
-      "serve", "the application: model, HTTP data server, until SIGINT or SIGTERM");
+  auto* serve = app.add_subcommand("serve", "the application: model, HTTP data server, until SIGINT or SIGTERM");
   serve->add_flag("--start", serve_start, "start a simulation (live mode)");
-  serve->add_option("--data-port", data_port, "port of the HTTP data server")
-      ->check(CLI::Range(1, 65535));
+  serve->add_option("--data-port", data_port, "port of the HTTP data server")->check(CLI::Range(1, 65535));
 
-  auto* steel_export =
-      app.add_subcommand("steel-export", "write the model steel's workbook, XML and MAT file");
+  auto* steel_export = app.add_subcommand("steel-export",
+                                          "write the model steel's workbook, XML and MAT file");
 
   CLI11_PARSE(app, argc, argv);
 

@@ -1,11 +1,11 @@
 #include "app/offline_study.h"
 
-#include <fmt/format.h>
-
 #include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <thread>
+
+#include <fmt/format.h>
 
 #include "app/dm_global.h"
 #include "app/init_data.h"
@@ -14,9 +14,9 @@
 #include "caster/caster.h"
 #include "caster/heat.h"
 #include "caster/input_data.h"
-#include "cooling/boundary_condition.h"
 #include "cooling/mould.h"
 #include "material/steel.h"
+#include "cooling/boundary_condition.h"
 #include "results/field_files.h"
 #include "results/temperature_file.h"
 #include "solver/konti_model.h"
@@ -124,20 +124,16 @@ int RunOfflineStudy(const TStudyOptions& options, std::ostream& out, std::ostrea
     if (!options.progress) continue;
     const auto snap = model->Snapshot();
     if (!snap) continue;
-    const double wall =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     const auto field = InitData->VoTemperature->Snapshot();
-    out << fmt::format(
-               "\r  simulated {:>9}  cast {:8.2f} m  metallurgical length {:7.2f} m  {:6.1f}x real "
-               "time ",
-               Clock(snap->ComputeTime), snap->CastLength / 1000.0,
-               field->MetallurgicalLengthMax / 1000.0, wall > 0 ? snap->ComputeTime / wall : 0.0)
+    out << fmt::format("\r  simulated {:>9}  cast {:8.2f} m  metallurgical length {:7.2f} m  {:6.1f}x real time ",
+                       Clock(snap->ComputeTime), snap->CastLength / 1000.0,
+                       field->MetallurgicalLengthMax / 1000.0, wall > 0 ? snap->ComputeTime / wall : 0.0)
         << std::flush;
   }
   if (options.progress) out << "\n";
   DMglobal->StopofSimulation();
-  const double wall =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
   const auto last = model->Snapshot();
   const auto field = InitData->VoTemperature->Snapshot();
@@ -156,26 +152,20 @@ int RunOfflineStudy(const TStudyOptions& options, std::ostream& out, std::ostrea
   }
 
   const double simulated = last ? last->ComputeTime : 0.0;
-  out << fmt::format("Simulated {} of casting in {:.1f} s ({:.0f}x real time)\n", Clock(simulated),
-                     wall, wall > 0 ? simulated / wall : 0.0);
+  out << fmt::format("Simulated {} of casting in {:.1f} s ({:.0f}x real time)\n", Clock(simulated), wall,
+                     wall > 0 ? simulated / wall : 0.0);
   out << fmt::format("  casting speed                  {:10.2f} m/min\n", heat.CastSpeed);
   out << fmt::format("  casting temperature            {:10.1f} °C\n", heat.TCast);
   out << fmt::format("  liquid-pool length             {:10.0f} mm\n", field->LiquidPoolLengthMax);
-  out << fmt::format("  metallurgical length           {:10.0f} mm\n",
-                     field->MetallurgicalLengthMax);
+  out << fmt::format("  metallurgical length           {:10.0f} mm\n", field->MetallurgicalLengthMax);
   const double solidus = InitData->VoSteel->GetTSolidus();
-  const int mould_exit =
-      field->dz > 0
-          ? static_cast<int>(std::lround(
-                (InitData->VoCaster->MoldHeight - InitData->VoMould->Level()) / field->dz))
-          : -1;
+  const int mould_exit = field->dz > 0 ? static_cast<int>(std::lround(
+                             (InitData->VoCaster->MoldHeight - InitData->VoMould->Level()) / field->dz))
+                                       : -1;
   out << fmt::format("  shell at mould exit (SR / LR)  {:10.1f} / {:.1f} mm\n",
-                     ShellAt(*field, mould_exit, solidus, false),
-                     ShellAt(*field, mould_exit, solidus, true));
-  out << fmt::format("  surface at unbending point     {:10.1f} °C\n",
-                     field->SurfaceTemperatureUnBending);
-  out << fmt::format("  surface at end of cage         {:10.1f} °C\n",
-                     field->SurfaceTemperatureEndCage);
+                     ShellAt(*field, mould_exit, solidus, false), ShellAt(*field, mould_exit, solidus, true));
+  out << fmt::format("  surface at unbending point     {:10.1f} °C\n", field->SurfaceTemperatureUnBending);
+  out << fmt::format("  surface at end of cage         {:10.1f} °C\n", field->SurfaceTemperatureEndCage);
   out << "Files written:\n  " << result.string() << "\n";
   const std::string strand = InitData->StrGlobalStrand();
   for (const char* name : {"High", "HighQ", "Low", "LowQ", "Side", "SideQ"})

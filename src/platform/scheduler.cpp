@@ -13,8 +13,7 @@ struct FieldRange {
   int low, high;
 };
 // seconds, minutes, hours, days of month, months, days of week (0 = Sunday), years
-constexpr FieldRange kRanges[7] = {{0, 59}, {0, 59}, {0, 23},     {1, 31},
-                                   {1, 12}, {0, 6},  {1970, 2199}};
+constexpr FieldRange kRanges[7] = {{0, 59}, {0, 59}, {0, 23}, {1, 31}, {1, 12}, {0, 6}, {1970, 2199}};
 
 int ParseNumber(const std::string& text, const FieldRange& r, int field) {
   const auto v = ParseInteger(text);
@@ -39,8 +38,7 @@ std::vector<bool> ParseField(const std::string& text, int field) {
       low = ParseNumber(item.substr(0, dash), r, field);
       high = dash == std::string::npos ? (step > 1 ? r.high : low)
                                        : ParseNumber(item.substr(dash + 1), r, field);
-      if (high < low)
-        throw std::invalid_argument("empty range in field " + std::to_string(field + 1));
+      if (high < low) throw std::invalid_argument("empty range in field " + std::to_string(field + 1));
     }
     for (int v = low; v <= high; v += step) allowed[static_cast<size_t>(v - r.low)] = true;
   }
@@ -53,19 +51,18 @@ TCronPlan::TCronPlan(const std::string& plan) {
   std::stringstream in(plan);
   std::vector<std::string> fields;
   for (std::string f; in >> f;) fields.push_back(f);
-  if (fields.size() != 7) throw std::invalid_argument("plan '" + plan + "' must have seven fields");
-  for (int i = 0; i < 7; ++i)
-    allowed_[static_cast<size_t>(i)] = ParseField(fields[static_cast<size_t>(i)], i);
+  if (fields.size() != 7)
+    throw std::invalid_argument("plan '" + plan + "' must have seven fields");
+  for (int i = 0; i < 7; ++i) allowed_[static_cast<size_t>(i)] = ParseField(fields[static_cast<size_t>(i)], i);
 }
 
 bool TCronPlan::Matches(const std::tm& tm) const {
-  const int values[7] = {tm.tm_sec,     tm.tm_min,  tm.tm_hour,       tm.tm_mday,
-                         tm.tm_mon + 1, tm.tm_wday, tm.tm_year + 1900};
+  const int values[7] = {tm.tm_sec, tm.tm_min, tm.tm_hour, tm.tm_mday, tm.tm_mon + 1, tm.tm_wday,
+                         tm.tm_year + 1900};
   for (int i = 0; i < 7; ++i) {
     const int offset = values[i] - kRanges[i].low;
     const auto& a = allowed_[static_cast<size_t>(i)];
-    if (offset < 0 || offset >= static_cast<int>(a.size()) || !a[static_cast<size_t>(offset)])
-      return false;
+    if (offset < 0 || offset >= static_cast<int>(a.size()) || !a[static_cast<size_t>(offset)]) return false;
   }
   return true;
 }

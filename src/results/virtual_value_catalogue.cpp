@@ -10,120 +10,104 @@ namespace {
 // from, to, save, active
 constexpr TVirtualValueEntry kCatalogue[kVirtualValueCount] = {
     {1, "DateTime", "dd/mm/yy hh:mm:ss", "DateTime", "All", 1, 0, 0, 0, 17, 0, 0, 0, 1, 1},  // 0
-    {2, "CastTime", "hh:mm:ss", "CastTime", "All", 2, 0, 0, 2, 8, 0, 0, 0, 1, 1},            // 1
-    {3, "CompTime", "hh:mm:ss", "CompTime", "All", 2, 0, 0, 2, 8, 0, 0, 0, 1, 1},            // 2
-    {4, "CastLength", "mm", "CastLen", "All", 2, 0, 0, 0, 10, 0, 0, 0, 1, 1},                // 3
-    {5, "CompLength", "mm", "CompLen", "All", 2, 0, 0, 0, 10, 0, 0, 0, 1, 1},                // 4
-    {6, "DBLength", "mm", "DBLen", "All", 2, 0, 0, 0, 10, 0, 0, 0, 1, 1},                    // 5
-    {7, "TailLength", "mm", "TailLen", "All", 2, 0, 0, 0, 10, 0, 0, 0, 1, 1},                // 6
-    {8, "Sequnce", " ", "Seq", "All", 3, 0, 0, 0, 6, 0, 0, 0, 1, 1},                         // 7
-    {9, "Heat", " ", "Heat", "All", 3, 0, 0, 0, 6, 0, 0, 0, 1, 1},                           // 8
-    {10, "Mode", " ", "Mode", "All", 3, 0, 0, 0, 3, 0, 0, 0, 1, 1},                          // 9
-    {11, "Operative Mode", "-", "OpMode", "Technology", 3, 0, 9999999, 0, 8, 0, 0, 9999999, 1,
-     0},                                                                                      // 10
-    {12, "LadleStopper", "%", "LStopper", "Technology", 2, 0, 100, 2, 8, 0, 0, 100, 1, 0},    // 11
+    {2, "CastTime", "hh:mm:ss", "CastTime", "All", 2, 0, 0, 2, 8, 0, 0, 0, 1, 1},  // 1
+    {3, "CompTime", "hh:mm:ss", "CompTime", "All", 2, 0, 0, 2, 8, 0, 0, 0, 1, 1},  // 2
+    {4, "CastLength", "mm", "CastLen", "All", 2, 0, 0, 0, 10, 0, 0, 0, 1, 1},  // 3
+    {5, "CompLength", "mm", "CompLen", "All", 2, 0, 0, 0, 10, 0, 0, 0, 1, 1},  // 4
+    {6, "DBLength", "mm", "DBLen", "All", 2, 0, 0, 0, 10, 0, 0, 0, 1, 1},  // 5
+    {7, "TailLength", "mm", "TailLen", "All", 2, 0, 0, 0, 10, 0, 0, 0, 1, 1},  // 6
+    {8, "Sequnce", " ", "Seq", "All", 3, 0, 0, 0, 6, 0, 0, 0, 1, 1},  // 7
+    {9, "Heat", " ", "Heat", "All", 3, 0, 0, 0, 6, 0, 0, 0, 1, 1},  // 8
+    {10, "Mode", " ", "Mode", "All", 3, 0, 0, 0, 3, 0, 0, 0, 1, 1},  // 9
+    {11, "Operative Mode", "-", "OpMode", "Technology", 3, 0, 9999999, 0, 8, 0, 0, 9999999, 1, 0},  // 10
+    {12, "LadleStopper", "%", "LStopper", "Technology", 2, 0, 100, 2, 8, 0, 0, 100, 1, 0},  // 11
     {13, "TundishStopper", "%", "TStopper", "Technology", 2, 0, 100, 2, 8, 0, 0, 100, 1, 0},  // 12
-    {14, "NetWeightSteelLadle", "kg", "WLadle", "Technology", 2, 0, 300000, 0, 8, 0, 0, 300000, 1,
-     0},  // 13
-    {15, "NetWeightSteelTundish", "kg", "WTundish", "Technology", 2, 0, 300000, 0, 8, 0, 0, 300000,
-     1, 0},  // 14
-    {16, "LadleTemperature", "°C", "TLadle", "Technology", 2, 0, 1600, 1, 8, 0, 0, 1600, 1,
-     0},  // 15
-    {17, "STROperationMode", "-", "STROpMode", "Technology", 3, 0, 9999999, 0, 8, 0, 0, 9999999, 1,
-     0},  // 16
-    {18, "STRStrandCasting", "-", "STRCast", "Technology", 3, 0, 9999999, 0, 8, 0, 0, 9999999, 1,
-     0},  // 17
-    {19, "STRCloseWarning", "-", "STRCloseW", "Technology", 3, 0, 9999999, 0, 8, 0, 0, 9999999, 1,
-     0},  // 18
-    {20, "STRCloseStrand", "-", "STRClose", "Technology", 3, 0, 9999999, 0, 8, 0, 0, 9999999, 1,
-     0},  // 19
-    {21, "DRVStrandLength", "mm", "DRVLen", "Technology", 2, 0, 26000, 1, 8, 0, 0, 26000, 1,
-     0},  // 20
-    {22, "DRVTailoutLength", "mm", "DRVTailLen", "Technology", 2, 0, 26000, 1, 8, 0, 0, 26000, 1,
-     1},                                                                                       // 21
+    {14, "NetWeightSteelLadle", "kg", "WLadle", "Technology", 2, 0, 300000, 0, 8, 0, 0, 300000, 1, 0},  // 13
+    {15, "NetWeightSteelTundish", "kg", "WTundish", "Technology", 2, 0, 300000, 0, 8, 0, 0, 300000, 1, 0},  // 14
+    {16, "LadleTemperature", "°C", "TLadle", "Technology", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 15
+    {17, "STROperationMode", "-", "STROpMode", "Technology", 3, 0, 9999999, 0, 8, 0, 0, 9999999, 1, 0},  // 16
+    {18, "STRStrandCasting", "-", "STRCast", "Technology", 3, 0, 9999999, 0, 8, 0, 0, 9999999, 1, 0},  // 17
+    {19, "STRCloseWarning", "-", "STRCloseW", "Technology", 3, 0, 9999999, 0, 8, 0, 0, 9999999, 1, 0},  // 18
+    {20, "STRCloseStrand", "-", "STRClose", "Technology", 3, 0, 9999999, 0, 8, 0, 0, 9999999, 1, 0},  // 19
+    {21, "DRVStrandLength", "mm", "DRVLen", "Technology", 2, 0, 26000, 1, 8, 0, 0, 26000, 1, 0},  // 20
+    {22, "DRVTailoutLength", "mm", "DRVTailLen", "Technology", 2, 0, 26000, 1, 8, 0, 0, 26000, 1, 1},  // 21
     {23, "DRVCastingSpeed", "m/min", "DRVSpeed", "Technology", 2, 0, 2, 2, 8, 0, 0, 2, 1, 0},  // 22
-    {24, "Speed", "m/min", "Speed", "Technology", 2, 0, 2, 2, 8, 0, 0, 2, 1, 1},               // 23
-    {25, "CastTemperature", "°C", "Tcast", "Technology", 2, 1200, 1600, 1, 8, 0, 1200, 1600, 1,
-     1},                                                                         // 24
+    {24, "Speed", "m/min", "Speed", "Technology", 2, 0, 2, 2, 8, 0, 0, 2, 1, 1},  // 23
+    {25, "CastTemperature", "°C", "Tcast", "Technology", 2, 1200, 1600, 1, 8, 0, 1200, 1600, 1, 1},  // 24
     {26, "MoldLevel", "mm", "Level", "Mold", 2, 0, 200, 1, 8, 0, 0, 200, 1, 1},  // 25
-    {27, "Oscillation Frequency", "1/min", "OscFreq", "Mold", 2, 0, 300, 1, 8, 0, 0, 300, 1,
-     1},  // 26
-    {28, "Oscillation Amplitude", "mm", "OscAmpl", "Mold", 2, 0, 26000, 1, 8, 0, 0, 26000, 1,
-     1},                                                                               // 27
-    {29, "Thickness", "mm", "Thick", "Mold", 2, 0, 26000, 1, 8, 0, 0, 26000, 1, 1},    // 28
+    {27, "Oscillation Frequency", "1/min", "OscFreq", "Mold", 2, 0, 300, 1, 8, 0, 0, 300, 1, 1},  // 26
+    {28, "Oscillation Amplitude", "mm", "OscAmpl", "Mold", 2, 0, 26000, 1, 8, 0, 0, 26000, 1, 1},  // 27
+    {29, "Thickness", "mm", "Thick", "Mold", 2, 0, 26000, 1, 8, 0, 0, 26000, 1, 1},  // 28
     {30, "ActualWidth", "mm", "Width", "Mold", 2, 0, 26000, 1, 8, 0, 0, 26000, 1, 1},  // 29
-    {31, "WidthChangeMode", "-", "WChMode", "Mold", 3, 0, 9999999, 0, 8, 0, 0, 9999999, 1,
-     1},                                                                                     // 30
-    {32, "OldWidth", "mm", "OldWidth", "Mold", 2, 0, 26000, 1, 8, 0, 0, 26000, 1, 1},        // 31
-    {33, "NewWidth", "mm", "NewWidth", "Mold", 2, 0, 26000, 1, 8, 0, 0, 26000, 1, 1},        // 32
-    {34, "IDPowder", "-", "IDPowder", "Mold", 3, 0, 9999999, 0, 8, 0, 0, 9999999, 1, 1},     // 33
-    {35, "MoldTWaterInput", "°C", "MTwIn", "Mold", 2, 5, 80, 1, 8, 0, 5, 80, 1, 1},          // 34
+    {31, "WidthChangeMode", "-", "WChMode", "Mold", 3, 0, 9999999, 0, 8, 0, 0, 9999999, 1, 1},  // 30
+    {32, "OldWidth", "mm", "OldWidth", "Mold", 2, 0, 26000, 1, 8, 0, 0, 26000, 1, 1},  // 31
+    {33, "NewWidth", "mm", "NewWidth", "Mold", 2, 0, 26000, 1, 8, 0, 0, 26000, 1, 1},  // 32
+    {34, "IDPowder", "-", "IDPowder", "Mold", 3, 0, 9999999, 0, 8, 0, 0, 9999999, 1, 1},  // 33
+    {35, "MoldTWaterInput", "°C", "MTwIn", "Mold", 2, 5, 80, 1, 8, 0, 5, 80, 1, 1},  // 34
     {36, "MoldPressureWaterInput", "MPa", "MPwIn", "Mold", 2, 5, 80, 1, 8, 0, 5, 80, 1, 1},  // 35
-    {37, "MoldTwInputSR", "°C", "MTwInSR", "Mold", 2, 5, 80, 1, 8, 0, 5, 80, 1, 1},          // 36
-    {38, "MoldTwOutputSR", "°C", "MTwOutSR", "Mold", 2, 5, 80, 1, 8, 0, 5, 80, 1, 1},        // 37
-    {39, "MoldFlowSR", "l/min", "MFlowSR", "Mold", 2, 5, 80, 1, 8, 0, 5, 80, 1, 1},          // 38
-    {40, "MoldTwInputLR", "°C", "MTwInLR", "Mold", 2, 5, 80, 1, 8, 0, 5, 80, 1, 1},          // 39
-    {41, "MoldTwOutputLR", "°C", "MTwOutLR", "Mold", 2, 5, 80, 1, 8, 0, 5, 80, 1, 1},        // 40
-    {42, "MoldFlowLR", "l/min", "MFlowLR", "Mold", 2, 5, 80, 1, 8, 0, 5, 80, 1, 1},          // 41
-    {43, "MoldTwInputSideL", "°C", "MTwInL", "Mold", 2, 5, 80, 1, 8, 0, 5, 80, 1, 1},        // 42
-    {44, "MoldTwOutputSideL", "°C", "MTwOutL", "Mold", 2, 5, 80, 1, 8, 0, 5, 80, 1, 1},      // 43
-    {45, "MoldFlowSideL", "l/min", "MFlowL", "Mold", 2, 5, 80, 1, 8, 0, 5, 80, 1, 1},        // 44
-    {46, "MoldTwInputSideR", "°C", "MTwInR", "Mold", 2, 5, 80, 1, 8, 0, 5, 80, 1, 1},        // 45
-    {47, "MoldTwOutputSideR", "°C", "MTwOutR", "Mold", 2, 5, 80, 1, 8, 0, 5, 80, 1, 1},      // 46
-    {48, "MoldFlowSideR", "l/min", "MFlowR", "Mold", 2, 5, 80, 1, 8, 0, 5, 80, 1, 1},        // 47
-    {49, "IDSteel", " ", "IDSteel", "Steel", 3, 1, 9999999, 0, 8, 0, 1, 9999999, 1, 1},      // 48
-    {50, "IDGroup", " ", "IDGroup", "Steel", 3, 1, 9999999, 0, 8, 0, 1, 9999999, 1, 1},      // 49
-    {51, "C", "%", "C", "Steel", 2, 0, 100, 2, 8, 0, 0, 100, 1, 1},                          // 50
-    {52, "Si", "%", "Si", "Steel", 2, 0, 100, 2, 8, 0, 0, 100, 1, 1},                        // 51
-    {53, "S", "%", "S", "Steel", 2, 0, 100, 2, 8, 0, 0, 100, 1, 1},                          // 52
-    {54, "P", "%", "P", "Steel", 2, 0, 100, 2, 8, 0, 0, 100, 1, 1},                          // 53
-    {55, "Mn", "%", "Mn", "Steel", 2, 0, 100, 2, 8, 0, 0, 100, 1, 1},                        // 54
-    {56, "Ni", "%", "Ni", "Steel", 2, 0, 100, 2, 8, 0, 0, 100, 1, 1},                        // 55
-    {57, "Cu", "%", "Cu", "Steel", 2, 0, 100, 2, 8, 0, 0, 100, 1, 1},                        // 56
-    {58, "Cr", "%", "Cr", "Steel", 2, 0, 100, 2, 8, 0, 0, 100, 1, 1},                        // 57
-    {59, "Co", "%", "Co", "Steel", 2, 0, 100, 2, 8, 0, 0, 100, 1, 1},                        // 58
-    {60, "Al", "%", "Al", "Steel", 2, 0, 100, 2, 8, 0, 0, 100, 1, 1},                        // 59
-    {61, "Mo", "%", "Mo", "Steel", 2, 0, 100, 2, 8, 0, 0, 100, 1, 1},                        // 60
-    {62, "N", "%", "N", "Steel", 2, 0, 100, 2, 8, 0, 0, 100, 1, 1},                          // 61
-    {63, "Nb", "%", "Nb", "Steel", 2, 0, 100, 2, 8, 0, 0, 100, 1, 1},                        // 62
-    {64, "Ti", "%", "Ti", "Steel", 2, 0, 100, 2, 8, 0, 0, 100, 1, 1},                        // 63
-    {65, "V", "%", "V", "Steel", 2, 0, 100, 2, 8, 0, 0, 100, 1, 1},                          // 64
-    {66, "Ca", "%", "Ca", "Steel", 2, 0, 100, 2, 8, 0, 0, 100, 1, 1},                        // 65
-    {67, "B", "%", "B", "Steel", 2, 0, 100, 2, 8, 0, 0, 100, 1, 1},                          // 66
-    {68, "O", "%", "O", "Steel", 2, 0, 100, 2, 8, 0, 0, 100, 1, 1},                          // 67
-    {69, "H", "%", "H", "Steel", 2, 0, 100, 2, 8, 0, 0, 100, 1, 1},                          // 68
-    {70, "TempInputAir", "°C", "TAirIn", "Secondary", 2, 0, 1600, 1, 8, 0, 0, 1600, 0, 0},   // 69
-    {71, "TempInputWater", "°C", "TWaterIn", "Secondary", 2, 0, 50, 1, 8, 0, 0, 50, 1, 1},   // 70
-    {72, "PressureInputWater", "kPa", "PWaterIn", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 0,
-     0},  // 71
-    {73, "WaterFlowPerStrand", "l/min", "FlowStrand", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 0,
-     0},                                                                                     // 72
-    {74, "SecFlow_01", "l/min", "SF_01", "Secondary", 2, 0, 100, 2, 8, 0, 0, 100, 1, 1},     // 73
-    {75, "SecFlow_02", "l/min", "SF_02", "Secondary", 2, 0, 100, 2, 8, 0, 0, 100, 1, 1},     // 74
-    {76, "SecFlow_03", "l/min", "SF_03", "Secondary", 2, 0, 100, 2, 8, 0, 0, 100, 1, 1},     // 75
-    {77, "SecFlow_04", "l/min", "SF_04", "Secondary", 2, 0, 100, 2, 8, 0, 0, 100, 1, 1},     // 76
-    {78, "SecFlow_05", "l/min", "SF_05", "Secondary", 2, 0, 100, 2, 8, 0, 0, 100, 1, 1},     // 77
-    {79, "SecFlow_06", "l/min", "SF_06", "Secondary", 2, 0, 100, 2, 8, 0, 0, 100, 1, 1},     // 78
-    {80, "SecFlow_07", "l/min", "SF_07", "Secondary", 2, 0, 100, 2, 8, 0, 0, 100, 1, 1},     // 79
-    {81, "SecFlow_08", "l/min", "SF_08", "Secondary", 2, 0, 100, 2, 8, 0, 0, 100, 1, 1},     // 80
-    {82, "SecFlow_09", "l/min", "SF_09", "Secondary", 2, 0, 100, 2, 8, 0, 0, 100, 1, 1},     // 81
-    {83, "SecFlow_10", "l/min", "SF_10", "Secondary", 2, 0, 100, 2, 8, 0, 0, 100, 1, 1},     // 82
-    {84, "SecFlow_11", "l/min", "SF_11", "Secondary", 2, 0, 100, 2, 8, 0, 0, 100, 1, 1},     // 83
-    {85, "SecFlow_12", "l/min", "SF_12", "Secondary", 2, 0, 100, 2, 8, 0, 0, 100, 1, 1},     // 84
-    {86, "SecFlow_13", "l/min", "SF_13", "Secondary", 2, 0, 100, 2, 8, 0, 0, 100, 1, 1},     // 85
-    {87, "SecFlow_14", "l/min", "SF_14", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 0, 0},   // 86
-    {88, "SecFlow_15", "l/min", "SF_15", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 0, 0},   // 87
-    {89, "SecFlow_16", "l/min", "SF_16", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 0, 0},   // 88
-    {90, "SecFlow_17", "l/min", "SF_17", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 0, 0},   // 89
-    {91, "SecFlow_18", "l/min", "SF_18", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 0, 0},   // 90
-    {92, "SecFlow_19", "l/min", "SF_19", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 0, 0},   // 91
-    {93, "SecFlow_20", "l/min", "SF_20", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 0, 0},   // 92
-    {94, "SecPressure_01", "kPa", "SP_01", "Secondary", 2, 0, 100, 2, 8, 0, 0, 100, 1, 1},   // 93
-    {95, "SecPressure_02", "kPa", "SP_02", "Secondary", 2, 0, 100, 2, 8, 0, 0, 100, 1, 1},   // 94
-    {96, "SecPressure_03", "kPa", "SP_03", "Secondary", 2, 0, 100, 2, 8, 0, 0, 100, 1, 1},   // 95
-    {97, "SecPressure_04", "kPa", "SP_04", "Secondary", 2, 0, 100, 2, 8, 0, 0, 100, 1, 1},   // 96
-    {98, "SecPressure_05", "kPa", "SP_05", "Secondary", 2, 0, 100, 2, 8, 0, 0, 100, 1, 1},   // 97
-    {99, "SecPressure_06", "kPa", "SP_06", "Secondary", 2, 0, 100, 2, 8, 0, 0, 100, 1, 1},   // 98
+    {37, "MoldTwInputSR", "°C", "MTwInSR", "Mold", 2, 5, 80, 1, 8, 0, 5, 80, 1, 1},  // 36
+    {38, "MoldTwOutputSR", "°C", "MTwOutSR", "Mold", 2, 5, 80, 1, 8, 0, 5, 80, 1, 1},  // 37
+    {39, "MoldFlowSR", "l/min", "MFlowSR", "Mold", 2, 5, 80, 1, 8, 0, 5, 80, 1, 1},  // 38
+    {40, "MoldTwInputLR", "°C", "MTwInLR", "Mold", 2, 5, 80, 1, 8, 0, 5, 80, 1, 1},  // 39
+    {41, "MoldTwOutputLR", "°C", "MTwOutLR", "Mold", 2, 5, 80, 1, 8, 0, 5, 80, 1, 1},  // 40
+    {42, "MoldFlowLR", "l/min", "MFlowLR", "Mold", 2, 5, 80, 1, 8, 0, 5, 80, 1, 1},  // 41
+    {43, "MoldTwInputSideL", "°C", "MTwInL", "Mold", 2, 5, 80, 1, 8, 0, 5, 80, 1, 1},  // 42
+    {44, "MoldTwOutputSideL", "°C", "MTwOutL", "Mold", 2, 5, 80, 1, 8, 0, 5, 80, 1, 1},  // 43
+    {45, "MoldFlowSideL", "l/min", "MFlowL", "Mold", 2, 5, 80, 1, 8, 0, 5, 80, 1, 1},  // 44
+    {46, "MoldTwInputSideR", "°C", "MTwInR", "Mold", 2, 5, 80, 1, 8, 0, 5, 80, 1, 1},  // 45
+    {47, "MoldTwOutputSideR", "°C", "MTwOutR", "Mold", 2, 5, 80, 1, 8, 0, 5, 80, 1, 1},  // 46
+    {48, "MoldFlowSideR", "l/min", "MFlowR", "Mold", 2, 5, 80, 1, 8, 0, 5, 80, 1, 1},  // 47
+    {49, "IDSteel", " ", "IDSteel", "Steel", 3, 1, 9999999, 0, 8, 0, 1, 9999999, 1, 1},  // 48
+    {50, "IDGroup", " ", "IDGroup", "Steel", 3, 1, 9999999, 0, 8, 0, 1, 9999999, 1, 1},  // 49
+    {51, "C", "%", "C", "Steel", 2, 0, 100, 2, 8, 0, 0, 100, 1, 1},  // 50
+    {52, "Si", "%", "Si", "Steel", 2, 0, 100, 2, 8, 0, 0, 100, 1, 1},  // 51
+    {53, "S", "%", "S", "Steel", 2, 0, 100, 2, 8, 0, 0, 100, 1, 1},  // 52
+    {54, "P", "%", "P", "Steel", 2, 0, 100, 2, 8, 0, 0, 100, 1, 1},  // 53
+    {55, "Mn", "%", "Mn", "Steel", 2, 0, 100, 2, 8, 0, 0, 100, 1, 1},  // 54
+    {56, "Ni", "%", "Ni", "Steel", 2, 0, 100, 2, 8, 0, 0, 100, 1, 1},  // 55
+    {57, "Cu", "%", "Cu", "Steel", 2, 0, 100, 2, 8, 0, 0, 100, 1, 1},  // 56
+    {58, "Cr", "%", "Cr", "Steel", 2, 0, 100, 2, 8, 0, 0, 100, 1, 1},  // 57
+    {59, "Co", "%", "Co", "Steel", 2, 0, 100, 2, 8, 0, 0, 100, 1, 1},  // 58
+    {60, "Al", "%", "Al", "Steel", 2, 0, 100, 2, 8, 0, 0, 100, 1, 1},  // 59
+    {61, "Mo", "%", "Mo", "Steel", 2, 0, 100, 2, 8, 0, 0, 100, 1, 1},  // 60
+    {62, "N", "%", "N", "Steel", 2, 0, 100, 2, 8, 0, 0, 100, 1, 1},  // 61
+    {63, "Nb", "%", "Nb", "Steel", 2, 0, 100, 2, 8, 0, 0, 100, 1, 1},  // 62
+    {64, "Ti", "%", "Ti", "Steel", 2, 0, 100, 2, 8, 0, 0, 100, 1, 1},  // 63
+    {65, "V", "%", "V", "Steel", 2, 0, 100, 2, 8, 0, 0, 100, 1, 1},  // 64
+    {66, "Ca", "%", "Ca", "Steel", 2, 0, 100, 2, 8, 0, 0, 100, 1, 1},  // 65
+    {67, "B", "%", "B", "Steel", 2, 0, 100, 2, 8, 0, 0, 100, 1, 1},  // 66
+    {68, "O", "%", "O", "Steel", 2, 0, 100, 2, 8, 0, 0, 100, 1, 1},  // 67
+    {69, "H", "%", "H", "Steel", 2, 0, 100, 2, 8, 0, 0, 100, 1, 1},  // 68
+    {70, "TempInputAir", "°C", "TAirIn", "Secondary", 2, 0, 1600, 1, 8, 0, 0, 1600, 0, 0},  // 69
+    {71, "TempInputWater", "°C", "TWaterIn", "Secondary", 2, 0, 50, 1, 8, 0, 0, 50, 1, 1},  // 70
+    {72, "PressureInputWater", "kPa", "PWaterIn", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 0, 0},  // 71
+    {73, "WaterFlowPerStrand", "l/min", "FlowStrand", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 0, 0},  // 72
+    {74, "SecFlow_01", "l/min", "SF_01", "Secondary", 2, 0, 100, 2, 8, 0, 0, 100, 1, 1},  // 73
+    {75, "SecFlow_02", "l/min", "SF_02", "Secondary", 2, 0, 100, 2, 8, 0, 0, 100, 1, 1},  // 74
+    {76, "SecFlow_03", "l/min", "SF_03", "Secondary", 2, 0, 100, 2, 8, 0, 0, 100, 1, 1},  // 75
+    {77, "SecFlow_04", "l/min", "SF_04", "Secondary", 2, 0, 100, 2, 8, 0, 0, 100, 1, 1},  // 76
+    {78, "SecFlow_05", "l/min", "SF_05", "Secondary", 2, 0, 100, 2, 8, 0, 0, 100, 1, 1},  // 77
+    {79, "SecFlow_06", "l/min", "SF_06", "Secondary", 2, 0, 100, 2, 8, 0, 0, 100, 1, 1},  // 78
+    {80, "SecFlow_07", "l/min", "SF_07", "Secondary", 2, 0, 100, 2, 8, 0, 0, 100, 1, 1},  // 79
+    {81, "SecFlow_08", "l/min", "SF_08", "Secondary", 2, 0, 100, 2, 8, 0, 0, 100, 1, 1},  // 80
+    {82, "SecFlow_09", "l/min", "SF_09", "Secondary", 2, 0, 100, 2, 8, 0, 0, 100, 1, 1},  // 81
+    {83, "SecFlow_10", "l/min", "SF_10", "Secondary", 2, 0, 100, 2, 8, 0, 0, 100, 1, 1},  // 82
+    {84, "SecFlow_11", "l/min", "SF_11", "Secondary", 2, 0, 100, 2, 8, 0, 0, 100, 1, 1},  // 83
+    {85, "SecFlow_12", "l/min", "SF_12", "Secondary", 2, 0, 100, 2, 8, 0, 0, 100, 1, 1},  // 84
+    {86, "SecFlow_13", "l/min", "SF_13", "Secondary", 2, 0, 100, 2, 8, 0, 0, 100, 1, 1},  // 85
+    {87, "SecFlow_14", "l/min", "SF_14", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 0, 0},  // 86
+    {88, "SecFlow_15", "l/min", "SF_15", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 0, 0},  // 87
+    {89, "SecFlow_16", "l/min", "SF_16", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 0, 0},  // 88
+    {90, "SecFlow_17", "l/min", "SF_17", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 0, 0},  // 89
+    {91, "SecFlow_18", "l/min", "SF_18", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 0, 0},  // 90
+    {92, "SecFlow_19", "l/min", "SF_19", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 0, 0},  // 91
+    {93, "SecFlow_20", "l/min", "SF_20", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 0, 0},  // 92
+    {94, "SecPressure_01", "kPa", "SP_01", "Secondary", 2, 0, 100, 2, 8, 0, 0, 100, 1, 1},  // 93
+    {95, "SecPressure_02", "kPa", "SP_02", "Secondary", 2, 0, 100, 2, 8, 0, 0, 100, 1, 1},  // 94
+    {96, "SecPressure_03", "kPa", "SP_03", "Secondary", 2, 0, 100, 2, 8, 0, 0, 100, 1, 1},  // 95
+    {97, "SecPressure_04", "kPa", "SP_04", "Secondary", 2, 0, 100, 2, 8, 0, 0, 100, 1, 1},  // 96
+    {98, "SecPressure_05", "kPa", "SP_05", "Secondary", 2, 0, 100, 2, 8, 0, 0, 100, 1, 1},  // 97
+    {99, "SecPressure_06", "kPa", "SP_06", "Secondary", 2, 0, 100, 2, 8, 0, 0, 100, 1, 1},  // 98
     {100, "SecPressure_07", "kPa", "SP_07", "Secondary", 2, 0, 100, 2, 8, 0, 0, 100, 1, 1},  // 99
     {101, "SecPressure_08", "kPa", "SP_08", "Secondary", 2, 0, 100, 2, 8, 0, 0, 100, 1, 1},  // 100
     {102, "SecPressure_09", "kPa", "SP_09", "Secondary", 2, 0, 100, 2, 8, 0, 0, 100, 1, 1},  // 101
@@ -131,386 +115,200 @@ constexpr TVirtualValueEntry kCatalogue[kVirtualValueCount] = {
     {104, "SecPressure_11", "kPa", "SP_11", "Secondary", 2, 0, 100, 2, 8, 0, 0, 100, 1, 1},  // 103
     {105, "SecPressure_12", "kPa", "SP_12", "Secondary", 2, 0, 100, 2, 8, 0, 0, 100, 1, 1},  // 104
     {106, "SecPressure_13", "kPa", "SP_13", "Secondary", 2, 0, 100, 2, 8, 0, 0, 100, 1, 1},  // 105
-    {107, "SecPressure_14", "kPa", "SP_14", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 0,
-     0},  // 106
-    {108, "SecPressure_15", "kPa", "SP_15", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 0,
-     0},  // 107
-    {109, "SecPressure_16", "kPa", "SP_16", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 0,
-     0},  // 108
-    {110, "SecPressure_17", "kPa", "SP_17", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 0,
-     0},  // 109
-    {111, "SecPressure_18", "kPa", "SP_18", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 0,
-     0},  // 110
-    {112, "SecPressure_19", "kPa", "SP_19", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 0,
-     0},  // 111
-    {113, "SecPressure_20", "kPa", "SP_20", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 0,
-     0},  // 112
-    {114, "AirPressure_01", "kPa", "AP_01", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 0,
-     0},  // 113
-    {115, "AirPressure_02", "kPa", "AP_02", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 0,
-     0},  // 114
-    {116, "AirPressure_03", "kPa", "AP_03", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 0,
-     0},  // 115
-    {117, "AirPressure_04", "kPa", "AP_04", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 0,
-     0},  // 116
-    {118, "AirPressure_05", "kPa", "AP_05", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 0,
-     0},  // 117
-    {119, "AirPressure_06", "kPa", "AP_06", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 0,
-     0},  // 118
-    {120, "AirPressure_07", "kPa", "AP_07", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 0,
-     0},  // 119
-    {121, "AirPressure_08", "kPa", "AP_08", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 0,
-     0},  // 120
-    {122, "AirPressure_09", "kPa", "AP_09", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 0,
-     0},  // 121
-    {123, "AirPressure_10", "kPa", "AP_10", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 0,
-     0},  // 122
-    {124, "AirPressure_11", "kPa", "AP_11", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 0,
-     0},  // 123
-    {125, "AirPressure_12", "kPa", "AP_12", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 0,
-     0},  // 124
-    {126, "AirPressure_13", "kPa", "AP_13", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 0,
-     0},  // 125
-    {127, "AirPressure_14", "kPa", "AP_14", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 0,
-     0},  // 126
-    {128, "AirPressure_15", "kPa", "AP_15", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 0,
-     0},  // 127
-    {129, "AirPressure_16", "kPa", "AP_16", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 0,
-     0},  // 128
-    {130, "AirPressure_17", "kPa", "AP_17", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 0,
-     0},  // 129
-    {131, "AirPressure_18", "kPa", "AP_18", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 0,
-     0},  // 130
-    {132, "AirPressure_19", "kPa", "AP_19", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 0,
-     0},  // 131
-    {133, "AirPressure_20", "kPa", "AP_20", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 0,
-     0},  // 132
-    {134, "RollerTemperatureInputWater", "°C", "RTwIn", "Roller", 2, 0, 1600, 1, 8, 0, 0, 1600, 1,
-     0},  // 133
-    {135, "RollerPressureInputWater", "kPa", "RPwIn", "Roller", 2, 0, 1000, 1, 8, 0, 0, 1000, 1,
-     0},  // 134
-    {136, "WaterFlowPerAllRoller", "l/min", "RFlowAll", "Roller", 2, 0, 1000, 1, 8, 0, 0, 1000, 1,
-     0},  // 135
-    {137, "RollerWaterFlow_01", "l/min", "RF_01", "Roller", 2, 0, 1000, 1, 8, 0, 0, 1000, 1,
-     0},  // 136
-    {138, "RollerWaterPressure_01", "kPa", "RP_01", "Roller", 2, 0, 1000, 1, 8, 0, 0, 1000, 1,
-     0},  // 137
-    {139, "RollerTemperatureOutputWater_01", "°C", "RTwOut_01", "Roller", 2, 0, 1600, 1, 8, 0, 0,
-     1600, 1, 0},  // 138
-    {140, "RollerWaterFlow_02", "l/min", "RF_02", "Roller", 2, 0, 1000, 1, 8, 0, 0, 1000, 1,
-     0},  // 139
-    {141, "RollerWaterPressure_02", "kPa", "RP_02", "Roller", 2, 0, 1000, 1, 8, 0, 0, 1000, 1,
-     0},  // 140
-    {142, "RollerTemperatureOutputWater_02", "°C", "RTwOut_02", "Roller", 2, 0, 1600, 1, 8, 0, 0,
-     1600, 1, 0},  // 141
-    {143, "RollerWaterFlow_03", "l/min", "RF_03", "Roller", 2, 0, 1000, 1, 8, 0, 0, 1000, 1,
-     0},  // 142
-    {144, "RollerWaterPressure_03", "kPa", "RP_03", "Roller", 2, 0, 1000, 1, 8, 0, 0, 1000, 1,
-     0},  // 143
-    {145, "RollerTemperatureOutputWater_03", "°C", "RTwOut_03", "Roller", 2, 0, 1600, 1, 8, 0, 0,
-     1600, 1, 0},  // 144
-    {146, "RollerWaterFlow_04", "l/min", "RF_04", "Roller", 2, 0, 1000, 1, 8, 0, 0, 1000, 1,
-     0},  // 145
-    {147, "RollerWaterPressure_04", "kPa", "RP_04", "Roller", 2, 0, 1000, 1, 8, 0, 0, 1000, 1,
-     0},  // 146
-    {148, "RollerTemperatureOutputWater_04", "°C", "RTwOut_04", "Roller", 2, 0, 1600, 1, 8, 0, 0,
-     1600, 1, 0},  // 147
-    {149, "RollerWaterFlow_05", "l/min", "RF_05", "Roller", 2, 0, 1000, 1, 8, 0, 0, 1000, 1,
-     0},  // 148
-    {150, "RollerWaterPressure_05", "kPa", "RP_05", "Roller", 2, 0, 1000, 1, 8, 0, 0, 1000, 1,
-     0},  // 149
-    {151, "RollerTemperatureOutputWater_05", "°C", "RTwOut_05", "Roller", 2, 0, 1600, 1, 8, 0, 0,
-     1600, 1, 0},  // 150
-    {152, "RollerWaterFlow_06", "l/min", "RF_06", "Roller", 2, 0, 1000, 1, 8, 0, 0, 1000, 1,
-     0},  // 151
-    {153, "RollerWaterPressure_06", "kPa", "RP_06", "Roller", 2, 0, 1000, 1, 8, 0, 0, 1000, 1,
-     0},  // 152
-    {154, "RollerTemperatureOutputWater_06", "°C", "RTwOut_06", "Roller", 2, 0, 1600, 1, 8, 0, 0,
-     1600, 1, 0},  // 153
-    {155, "RollerWaterFlow_07", "l.min", "RF_07", "Roller", 2, 0, 1000, 1, 8, 0, 0, 1000, 1,
-     0},  // 154
-    {156, "RollerWaterPressure_07", "kPa", "RP_07", "Roller", 2, 0, 1000, 1, 8, 0, 0, 1000, 1,
-     0},  // 155
-    {157, "RollerTemperatureOutputWater_07", "°C", "RTwOut_07", "Roller", 2, 0, 1600, 1, 8, 0, 0,
-     1600, 1, 0},  // 156
-    {158, "RollerWaterFlow_08", "l/min", "RF_08", "Roller", 2, 0, 1000, 1, 8, 0, 0, 1000, 1,
-     0},  // 157
-    {159, "RollerWaterPressure_08", "kPa", "RP_08", "Roller", 2, 0, 1000, 1, 8, 0, 0, 1000, 1,
-     0},  // 158
-    {160, "RollerTemperatureOutputWater_08", "°C", "RTwOut_08", "Roller", 2, 0, 1600, 1, 8, 0, 0,
-     1600, 1, 0},  // 159
-    {161, "RollerWaterFlow_09", "l/min", "RF_09", "Roller", 2, 0, 1000, 1, 8, 0, 0, 1000, 1,
-     0},  // 160
-    {162, "RollerWaterPressure_09", "kPa", "RP_09", "Roller", 2, 0, 1000, 1, 8, 0, 0, 1000, 1,
-     0},  // 161
-    {163, "RollerTemperatureOutputWater_09", "°C", "RTwOut_09", "Roller", 2, 0, 1600, 1, 8, 0, 0,
-     1600, 1, 0},  // 162
-    {164, "RollerWaterFlow_10", "l/min", "RF_10", "Roller", 2, 0, 1000, 1, 8, 0, 0, 1000, 1,
-     0},  // 163
-    {165, "RollerWaterPressure_10", "kPa", "RP_10", "Roller", 2, 0, 1000, 1, 8, 0, 0, 1000, 1,
-     0},  // 164
-    {166, "RollerTemperatureOutputWater_10", "°C", "RTwOut_10", "Roller", 2, 0, 1600, 1, 8, 0, 0,
-     1600, 1, 0},  // 165
-    {167, "RollerWaterFlow_11", "l/min", "RF_11", "Roller", 2, 0, 1000, 1, 8, 0, 0, 1000, 0,
-     0},  // 166
-    {168, "RollerWaterPressure_11", "kPa", "RP_11", "Roller", 2, 0, 1000, 1, 8, 0, 0, 1000, 0,
-     0},  // 167
-    {169, "RollerTemperatureOutputWater_11", "°C", "RTwOut_11", "Roller", 2, 0, 1600, 1, 8, 0, 0,
-     1600, 0, 0},  // 168
-    {170, "RollerWaterFlow_12", "l/min", "RF_12", "Roller", 2, 0, 1000, 1, 8, 0, 0, 1000, 0,
-     0},  // 169
-    {171, "RollerWaterPressure_12", "kPa", "RP_12", "Roller", 2, 0, 1000, 1, 8, 0, 0, 1000, 0,
-     0},  // 170
-    {172, "RollerTemperatureOutputWater_12", "°C", "RTwOut_12", "Roller", 2, 0, 1600, 1, 8, 0, 0,
-     1600, 0, 0},  // 171
-    {173, "RollerWaterFlow_13", "l/min", "RF_13", "Roller", 2, 0, 1000, 1, 8, 0, 0, 1000, 0,
-     0},  // 172
-    {174, "RollerWaterPressure_13", "kPa", "RP_13", "Roller", 2, 0, 1000, 1, 8, 0, 0, 1000, 0,
-     0},  // 173
-    {175, "RollerTemperatureOutputWater_13", "°C", "RTwOut_13", "Roller", 2, 0, 1600, 1, 8, 0, 0,
-     1600, 0, 0},  // 174
-    {176, "RollerWaterFlow_14", "l/min", "RF_14", "Roller", 2, 0, 1000, 1, 8, 0, 0, 1000, 0,
-     0},  // 175
-    {177, "RollerWaterPressure_14", "kPa", "RP_14", "Roller", 2, 0, 1000, 1, 8, 0, 0, 1000, 0,
-     0},  // 176
-    {178, "RollerTemperatureOutputWater_14", "°C", "RTwOut_14", "Roller", 2, 0, 1600, 1, 8, 0, 0,
-     1600, 0, 0},  // 177
-    {179, "RollerWaterFlow_15", "l/min", "RF_15", "Roller", 2, 0, 1000, 1, 8, 0, 0, 1000, 0,
-     0},  // 178
-    {180, "RollerWaterPressure_15", "kPa", "RP_15", "Roller", 2, 0, 1000, 1, 8, 0, 0, 1000, 0,
-     0},  // 179
-    {181, "RollerTemperatureOutputWater_15", "°C", "RTwOut_15", "Roller", 2, 0, 1600, 1, 8, 0, 0,
-     1600, 0, 0},  // 180
-    {182, "RollerWaterFlow_16", "l/min", "RF_16", "Roller", 2, 0, 1000, 1, 8, 0, 0, 1000, 0,
-     0},  // 181
-    {183, "RollerWaterPressure_16", "kPa", "RP_16", "Roller", 2, 0, 1000, 1, 8, 0, 0, 1000, 0,
-     0},  // 182
-    {184, "RollerTemperatureOutputWater_16", "°C", "RTwOut_16", "Roller", 2, 0, 1600, 1, 8, 0, 0,
-     1600, 0, 0},  // 183
-    {185, "RollerWaterFlow_17", "l.min", "RF_17", "Roller", 2, 0, 1000, 1, 8, 0, 0, 1000, 0,
-     0},  // 184
-    {186, "RollerWaterPressure_17", "kPa", "RP_17", "Roller", 2, 0, 1000, 1, 8, 0, 0, 1000, 0,
-     0},  // 185
-    {187, "RollerTemperatureOutputWater_17", "°C", "RTwOut_17", "Roller", 2, 0, 1600, 1, 8, 0, 0,
-     1600, 0, 0},  // 186
-    {188, "RollerWaterFlow_18", "l/min", "RF_18", "Roller", 2, 0, 1000, 1, 8, 0, 0, 1000, 0,
-     0},  // 187
-    {189, "RollerWaterPressure_18", "kPa", "RP_18", "Roller", 2, 0, 1000, 1, 8, 0, 0, 1000, 0,
-     0},  // 188
-    {190, "RollerTemperatureOutputWater_18", "°C", "RTwOut_18", "Roller", 2, 0, 1600, 1, 8, 0, 0,
-     1600, 0, 0},  // 189
-    {191, "RollerWaterFlow_19", "l/min", "RF_19", "Roller", 2, 0, 1000, 1, 8, 0, 0, 1000, 0,
-     0},  // 190
-    {192, "RollerWaterPressure_19", "kPa", "RP_19", "Roller", 2, 0, 1000, 1, 8, 0, 0, 1000, 0,
-     0},  // 191
-    {193, "RollerTemperatureOutputWater_19", "°C", "RTwOut_19", "Roller", 2, 0, 1600, 1, 8, 0, 0,
-     1600, 0, 0},  // 192
-    {194, "RollerWaterFlow_20", "l/min", "RF_20", "Roller", 2, 0, 1000, 1, 8, 0, 0, 1000, 0,
-     0},  // 193
-    {195, "RollerWaterPressure_20", "kPa", "RP_20", "Roller", 2, 0, 1000, 1, 8, 0, 0, 1000, 0,
-     0},  // 194
-    {196, "RollerTemperatureOutputWater_20", "°C", "RTwOut_20", "Roller", 2, 0, 1600, 1, 8, 0, 0,
-     1600, 0, 0},  // 195
-    {197, "DRVDriveForce_01", "N", "DrvF_01", "Driver", 2, 0, 1000000, 0, 8, 0, 0, 1000000, 1,
-     0},  // 196
-    {198, "SegmentPressure_01", "kPa", "SegP_01", "Driver", 2, 0, 1000, 1, 8, 0, 0, 1000, 1,
-     0},  // 197
-    {199, "SegmentSoftRedIn_01", "-", "SoftIn_01", "Driver", 2, 0, 9999999, 0, 8, 0, 0, 9999999, 1,
-     0},  // 198
-    {200, "SegmentSoftRedout_01", "-", "SoftOut_01", "Driver", 2, 0, 9999999, 0, 8, 0, 0, 9999999,
-     0, 0},  // 199
-    {201, "DRVDriveForce_02", "N", "DrvF_02", "Driver", 2, 0, 1000000, 0, 8, 0, 0, 1000000, 1,
-     0},  // 200
-    {202, "SegmentPressure_02", "kPa", "SegP_02", "Driver", 2, 0, 1000, 1, 8, 0, 0, 1000, 1,
-     0},  // 201
-    {203, "SegmentSoftRedIn_02", "-", "SoftIn_02", "Driver", 2, 0, 9999999, 0, 8, 0, 0, 9999999, 1,
-     0},  // 202
-    {204, "SegmentSoftRedout_02", "-", "SoftOut_02", "Driver", 2, 0, 9999999, 0, 8, 0, 0, 9999999,
-     0, 0},  // 203
-    {205, "DRVDriveForce_03", "N", "DrvF_03", "Driver", 2, 0, 1000000, 0, 8, 0, 0, 1000000, 1,
-     0},  // 204
-    {206, "SegmentPressure_03", "kPa", "SegP_03", "Driver", 2, 0, 1000, 1, 8, 0, 0, 1000, 1,
-     0},  // 205
-    {207, "SegmentSoftRedIn_03", "-", "SoftIn_03", "Driver", 2, 0, 9999999, 0, 8, 0, 0, 9999999, 1,
-     0},  // 206
-    {208, "SegmentSoftRedout_03", "-", "SoftOut_03", "Driver", 2, 0, 9999999, 0, 8, 0, 0, 9999999,
-     0, 0},  // 207
-    {209, "DRVDriveForce_04", "N", "DrvF_04", "Driver", 2, 0, 1000000, 0, 8, 0, 0, 1000000, 1,
-     0},  // 208
-    {210, "SegmentPressure_04", "kPa", "SegP_04", "Driver", 2, 0, 1000, 1, 8, 0, 0, 1000, 1,
-     0},  // 209
-    {211, "SegmentSoftRedIn_04", "-", "SoftIn_04", "Driver", 2, 0, 9999999, 0, 8, 0, 0, 9999999, 1,
-     0},  // 210
-    {212, "SegmentSoftRedout_04", "-", "SoftOut_04", "Driver", 2, 0, 9999999, 0, 8, 0, 0, 9999999,
-     0, 0},  // 211
-    {213, "DRVDriveForce_05", "N", "DrvF_05", "Driver", 2, 0, 1000000, 0, 8, 0, 0, 1000000, 1,
-     0},  // 212
-    {214, "SegmentPressure_05", "kPa", "SegP_05", "Driver", 2, 0, 1000, 1, 8, 0, 0, 1000, 1,
-     0},  // 213
-    {215, "SegmentSoftRedIn_05", "-", "SoftIn_05", "Driver", 2, 0, 9999999, 0, 8, 0, 0, 9999999, 1,
-     0},  // 214
-    {216, "SegmentSoftRedout_05", "-", "SoftOut_05", "Driver", 2, 0, 9999999, 0, 8, 0, 0, 9999999,
-     0, 0},  // 215
-    {217, "DRVDriveForce_06", "N", "DrvF_06", "Driver", 2, 0, 1000000, 0, 8, 0, 0, 1000000, 1,
-     0},  // 216
-    {218, "SegmentPressure_06", "kPa", "SegP_06", "Driver", 2, 0, 1000, 1, 8, 0, 0, 1000, 1,
-     0},  // 217
-    {219, "SegmentSoftRedIn_06", "-", "SoftIn_06", "Driver", 2, 0, 9999999, 0, 8, 0, 0, 9999999, 1,
-     0},  // 218
-    {220, "SegmentSoftRedout_06", "-", "SoftOut_06", "Driver", 2, 0, 9999999, 0, 8, 0, 0, 9999999,
-     0, 0},  // 219
-    {221, "DRVDriveForce_07", "N", "DrvF_07", "Driver", 2, 0, 1000000, 0, 8, 0, 0, 1000000, 1,
-     0},  // 220
-    {222, "SegmentPressure_07", "kPa", "SegP_07", "Driver", 2, 0, 1000, 1, 8, 0, 0, 1000, 1,
-     0},  // 221
-    {223, "SegmentSoftRedIn_07", "-", "SoftIn_07", "Driver", 2, 0, 9999999, 0, 8, 0, 0, 9999999, 1,
-     0},  // 222
-    {224, "SegmentSoftRedout_07", "-", "SoftOut_07", "Driver", 2, 0, 9999999, 0, 8, 0, 0, 9999999,
-     0, 0},  // 223
-    {225, "DRVDriveForce_08", "N", "DrvF_08", "Driver", 2, 0, 1000000, 0, 8, 0, 0, 1000000, 1,
-     0},  // 224
-    {226, "SegmentPressure_08", "kPa", "SegP_08", "Driver", 2, 0, 1000, 1, 8, 0, 0, 1000, 1,
-     0},  // 225
-    {227, "SegmentSoftRedIn_08", "-", "SoftIn_08", "Driver", 2, 0, 9999999, 0, 8, 0, 0, 9999999, 1,
-     0},  // 226
-    {228, "SegmentSoftRedout_08", "-", "SoftOut_08", "Driver", 2, 0, 9999999, 0, 8, 0, 0, 9999999,
-     0, 0},  // 227
-    {229, "DRVDriveForce_09", "N", "DrvF_09", "Driver", 2, 0, 1000000, 0, 8, 0, 0, 1000000, 1,
-     0},  // 228
-    {230, "SegmentPressure_09", "kPa", "SegP_09", "Driver", 2, 0, 1000, 1, 8, 0, 0, 1000, 1,
-     0},  // 229
-    {231, "SegmentSoftRedIn_09", "-", "SoftIn_09", "Driver", 2, 0, 9999999, 0, 8, 0, 0, 9999999, 1,
-     0},  // 230
-    {232, "SegmentSoftRedout_09", "-", "SoftOut_09", "Driver", 2, 0, 9999999, 0, 8, 0, 0, 9999999,
-     0, 0},  // 231
-    {233, "DRVDriveForce_10", "N", "DrvF_10", "Driver", 2, 0, 1000000, 0, 8, 0, 0, 1000000, 1,
-     0},  // 232
-    {234, "SegmentPressure_10", "kPa", "SegP_10", "Driver", 2, 0, 1000, 1, 8, 0, 0, 1000, 1,
-     0},  // 233
-    {235, "SegmentSoftRedIn_10", "-", "SoftIn_10", "Driver", 2, 0, 9999999, 0, 8, 0, 0, 9999999, 1,
-     0},  // 234
-    {236, "SegmentSoftRedout_10", "-", "SoftOut_10", "Driver", 2, 0, 9999999, 0, 8, 0, 0, 9999999,
-     0, 0},  // 235
-    {237, "DRVDriveForce_11", "N", "DrvF_11", "Driver", 2, 0, 1000000, 0, 8, 0, 0, 1000000, 0,
-     0},  // 236
-    {238, "SegmentPressure_11", "kPa", "SegP_11", "Driver", 2, 0, 1000, 1, 8, 0, 0, 1000, 0,
-     0},  // 237
-    {239, "SegmentSoftRedIn_11", "-", "SoftIn_11", "Driver", 2, 0, 9999999, 0, 8, 0, 0, 9999999, 0,
-     0},  // 238
-    {240, "SegmentSoftRedout_11", "-", "SoftOut_11", "Driver", 2, 0, 9999999, 0, 8, 0, 0, 9999999,
-     0, 0},  // 239
-    {241, "DRVDriveForce_12", "N", "DrvF_12", "Driver", 2, 0, 1000000, 0, 8, 0, 0, 1000000, 0,
-     0},  // 240
-    {242, "SegmentPressure_12", "kPa", "SegP_12", "Driver", 2, 0, 1000, 1, 8, 0, 0, 1000, 0,
-     0},  // 241
-    {243, "SegmentSoftRedIn_12", "-", "SoftIn_12", "Driver", 2, 0, 9999999, 0, 8, 0, 0, 9999999, 0,
-     0},  // 242
-    {244, "SegmentSoftRedout_12", "-", "SoftOut_12", "Driver", 2, 0, 9999999, 0, 8, 0, 0, 9999999,
-     0, 0},  // 243
-    {245, "DRVDriveForce_13", "N", "DrvF_13", "Driver", 2, 0, 1000000, 0, 8, 0, 0, 1000000, 0,
-     0},  // 244
-    {246, "SegmentPressure_13", "kPa", "SegP_13", "Driver", 2, 0, 1000, 1, 8, 0, 0, 1000, 0,
-     0},  // 245
-    {247, "SegmentSoftRedIn_13", "-", "SoftIn_13", "Driver", 2, 0, 9999999, 0, 8, 0, 0, 9999999, 0,
-     0},  // 246
-    {242, "SegmentSoftRedout_13", "-", "SoftOut_13", "Driver", 2, 0, 9999999, 0, 8, 0, 0, 9999999,
-     0, 0},  // 247
-    {249, "DRVDriveForce_14", "N", "DrvF_14", "Driver", 2, 0, 1000000, 0, 8, 0, 0, 1000000, 0,
-     0},  // 248
-    {250, "SegmentPressure_14", "kPa", "SegP_14", "Driver", 2, 0, 1000, 1, 8, 0, 0, 1000, 0,
-     0},  // 249
-    {251, "SegmentSoftRedIn_14", "-", "SoftIn_14", "Driver", 2, 0, 9999999, 0, 8, 0, 0, 9999999, 0,
-     0},  // 250
-    {252, "SegmentSoftRedout_14", "-", "SoftOut_14", "Driver", 2, 0, 9999999, 0, 8, 0, 0, 9999999,
-     0, 0},  // 251
-    {253, "DRVDriveForce_15", "N", "DrvF_15", "Driver", 2, 0, 1000000, 0, 8, 0, 0, 1000000, 0,
-     0},  // 252
-    {254, "SegmentPressure_15", "kPa", "SegP_15", "Driver", 2, 0, 1000, 1, 8, 0, 0, 1000, 0,
-     0},  // 253
-    {255, "SegmentSoftRedIn_15", "-", "SoftIn_15", "Driver", 2, 0, 9999999, 0, 8, 0, 0, 9999999, 0,
-     0},  // 254
-    {256, "SegmentSoftRedout_15", "-", "SoftOut_15", "Driver", 2, 0, 9999999, 0, 8, 0, 0, 9999999,
-     0, 0},  // 255
-    {257, "DRVDriveForce_16", "N", "DrvF_16", "Driver", 2, 0, 1000000, 0, 8, 0, 0, 1000000, 0,
-     0},  // 256
-    {258, "SegmentPressure_16", "kPa", "SegP_16", "Driver", 2, 0, 1000, 1, 8, 0, 0, 1000, 0,
-     0},  // 257
-    {259, "SegmentSoftRedIn_16", "-", "SoftIn_16", "Driver", 2, 0, 9999999, 0, 8, 0, 0, 9999999, 0,
-     0},  // 258
-    {260, "SegmentSoftRedout_16", "-", "SoftOut_16", "Driver", 2, 0, 9999999, 0, 8, 0, 0, 9999999,
-     0, 0},  // 259
-    {261, "DRVDriveForce_17", "N", "DrvF_17", "Driver", 2, 0, 1000000, 0, 8, 0, 0, 1000000, 0,
-     0},  // 260
-    {262, "SegmentPressure_17", "kPa", "SegP_17", "Driver", 2, 0, 1000, 1, 8, 0, 0, 1000, 0,
-     0},  // 261
-    {263, "SegmentSoftRedIn_17", "-", "SoftIn_17", "Driver", 2, 0, 9999999, 0, 8, 0, 0, 9999999, 0,
-     0},  // 262
-    {264, "SegmentSoftRedout_17", "-", "SoftOut_17", "Driver", 2, 0, 9999999, 0, 8, 0, 0, 9999999,
-     0, 0},  // 263
-    {265, "DRVDriveForce_08", "N", "DrvF_08", "Driver", 2, 0, 1000000, 0, 8, 0, 0, 1000000, 0,
-     0},  // 264
-    {266, "SegmentPressure_08", "kPa", "SegP_08", "Driver", 2, 0, 1000, 1, 8, 0, 0, 1000, 0,
-     0},  // 265
-    {267, "SegmentSoftRedIn_01", "-", "SoftIn_01", "Driver", 2, 0, 9999999, 0, 8, 0, 0, 9999999, 0,
-     0},  // 266
-    {268, "SegmentSoftRedout_01", "-", "SoftOut_01", "Driver", 2, 0, 9999999, 0, 8, 0, 0, 9999999,
-     0, 0},  // 267
-    {269, "DRVDriveForce_09", "N", "DrvF_09", "Driver", 2, 0, 1000000, 0, 8, 0, 0, 1000000, 0,
-     0},  // 268
-    {270, "SegmentPressure_09", "kPa", "SegP_09", "Driver", 2, 0, 1000, 1, 8, 0, 0, 1000, 0,
-     0},  // 269
-    {271, "SegmentSoftRedIn_01", "-", "SoftIn_01", "Driver", 2, 0, 9999999, 0, 8, 0, 0, 9999999, 0,
-     0},  // 270
-    {272, "SegmentSoftRedout_01", "-", "SoftOut_01", "Driver", 2, 0, 9999999, 0, 8, 0, 0, 9999999,
-     0, 0},  // 271
-    {273, "DRVDriveForce_10", "N", "DrvF_10", "Driver", 2, 0, 1000000, 0, 8, 0, 0, 1000000, 0,
-     0},  // 272
-    {274, "SegmentPressure_10", "kPa", "SegP_10", "Driver", 2, 0, 1000, 1, 8, 0, 0, 1000, 0,
-     0},  // 273
-    {275, "SegmentSoftRedIn_01", "-", "SoftIn_01", "Driver", 2, 0, 9999999, 0, 8, 0, 0, 9999999, 0,
-     0},  // 274
-    {276, "MeasurePyrometerTemperature_0", "°C", "Tpm_0", "Pyrometer", 2, 600, 1400, 1, 8, 0, 600,
-     1400, 1, 1},  // 275
-    {277, "MeasurePyrometerTemperature_1", "°C", "Tpm_1", "Pyrometer", 2, 0, 1600, 1, 8, 0, 0, 1600,
-     1, 0},  // 276
-    {278, "MeasurePyrometerTemperature_2", "°C", "Tpm_2", "Pyrometer", 2, 0, 1600, 1, 8, 0, 0, 1600,
-     1, 0},  // 277
-    {279, "MeasurePyrometerTemperature_3", "°C", "Tpm_3", "Pyrometer", 2, 0, 1600, 1, 8, 0, 0, 1600,
-     1, 0},  // 278
-    {280, "MeasurePyrometerTemperature_4", "°C", "Tpm_4", "Pyrometer", 2, 0, 1600, 1, 8, 0, 0, 1600,
-     1, 0},                                                                      // 279
+    {107, "SecPressure_14", "kPa", "SP_14", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 0, 0},  // 106
+    {108, "SecPressure_15", "kPa", "SP_15", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 0, 0},  // 107
+    {109, "SecPressure_16", "kPa", "SP_16", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 0, 0},  // 108
+    {110, "SecPressure_17", "kPa", "SP_17", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 0, 0},  // 109
+    {111, "SecPressure_18", "kPa", "SP_18", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 0, 0},  // 110
+    {112, "SecPressure_19", "kPa", "SP_19", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 0, 0},  // 111
+    {113, "SecPressure_20", "kPa", "SP_20", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 0, 0},  // 112
+    {114, "AirPressure_01", "kPa", "AP_01", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 0, 0},  // 113
+    {115, "AirPressure_02", "kPa", "AP_02", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 0, 0},  // 114
+    {116, "AirPressure_03", "kPa", "AP_03", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 0, 0},  // 115
+    {117, "AirPressure_04", "kPa", "AP_04", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 0, 0},  // 116
+    {118, "AirPressure_05", "kPa", "AP_05", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 0, 0},  // 117
+    {119, "AirPressure_06", "kPa", "AP_06", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 0, 0},  // 118
+    {120, "AirPressure_07", "kPa", "AP_07", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 0, 0},  // 119
+    {121, "AirPressure_08", "kPa", "AP_08", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 0, 0},  // 120
+    {122, "AirPressure_09", "kPa", "AP_09", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 0, 0},  // 121
+    {123, "AirPressure_10", "kPa", "AP_10", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 0, 0},  // 122
+    {124, "AirPressure_11", "kPa", "AP_11", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 0, 0},  // 123
+    {125, "AirPressure_12", "kPa", "AP_12", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 0, 0},  // 124
+    {126, "AirPressure_13", "kPa", "AP_13", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 0, 0},  // 125
+    {127, "AirPressure_14", "kPa", "AP_14", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 0, 0},  // 126
+    {128, "AirPressure_15", "kPa", "AP_15", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 0, 0},  // 127
+    {129, "AirPressure_16", "kPa", "AP_16", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 0, 0},  // 128
+    {130, "AirPressure_17", "kPa", "AP_17", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 0, 0},  // 129
+    {131, "AirPressure_18", "kPa", "AP_18", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 0, 0},  // 130
+    {132, "AirPressure_19", "kPa", "AP_19", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 0, 0},  // 131
+    {133, "AirPressure_20", "kPa", "AP_20", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 0, 0},  // 132
+    {134, "RollerTemperatureInputWater", "°C", "RTwIn", "Roller", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 133
+    {135, "RollerPressureInputWater", "kPa", "RPwIn", "Roller", 2, 0, 1000, 1, 8, 0, 0, 1000, 1, 0},  // 134
+    {136, "WaterFlowPerAllRoller", "l/min", "RFlowAll", "Roller", 2, 0, 1000, 1, 8, 0, 0, 1000, 1, 0},  // 135
+    {137, "RollerWaterFlow_01", "l/min", "RF_01", "Roller", 2, 0, 1000, 1, 8, 0, 0, 1000, 1, 0},  // 136
+    {138, "RollerWaterPressure_01", "kPa", "RP_01", "Roller", 2, 0, 1000, 1, 8, 0, 0, 1000, 1, 0},  // 137
+    {139, "RollerTemperatureOutputWater_01", "°C", "RTwOut_01", "Roller", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 138
+    {140, "RollerWaterFlow_02", "l/min", "RF_02", "Roller", 2, 0, 1000, 1, 8, 0, 0, 1000, 1, 0},  // 139
+    {141, "RollerWaterPressure_02", "kPa", "RP_02", "Roller", 2, 0, 1000, 1, 8, 0, 0, 1000, 1, 0},  // 140
+    {142, "RollerTemperatureOutputWater_02", "°C", "RTwOut_02", "Roller", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 141
+    {143, "RollerWaterFlow_03", "l/min", "RF_03", "Roller", 2, 0, 1000, 1, 8, 0, 0, 1000, 1, 0},  // 142
+    {144, "RollerWaterPressure_03", "kPa", "RP_03", "Roller", 2, 0, 1000, 1, 8, 0, 0, 1000, 1, 0},  // 143
+    {145, "RollerTemperatureOutputWater_03", "°C", "RTwOut_03", "Roller", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 144
+    {146, "RollerWaterFlow_04", "l/min", "RF_04", "Roller", 2, 0, 1000, 1, 8, 0, 0, 1000, 1, 0},  // 145
+    {147, "RollerWaterPressure_04", "kPa", "RP_04", "Roller", 2, 0, 1000, 1, 8, 0, 0, 1000, 1, 0},  // 146
+    {148, "RollerTemperatureOutputWater_04", "°C", "RTwOut_04", "Roller", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 147
+    {149, "RollerWaterFlow_05", "l/min", "RF_05", "Roller", 2, 0, 1000, 1, 8, 0, 0, 1000, 1, 0},  // 148
+    {150, "RollerWaterPressure_05", "kPa", "RP_05", "Roller", 2, 0, 1000, 1, 8, 0, 0, 1000, 1, 0},  // 149
+    {151, "RollerTemperatureOutputWater_05", "°C", "RTwOut_05", "Roller", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 150
+    {152, "RollerWaterFlow_06", "l/min", "RF_06", "Roller", 2, 0, 1000, 1, 8, 0, 0, 1000, 1, 0},  // 151
+    {153, "RollerWaterPressure_06", "kPa", "RP_06", "Roller", 2, 0, 1000, 1, 8, 0, 0, 1000, 1, 0},  // 152
+    {154, "RollerTemperatureOutputWater_06", "°C", "RTwOut_06", "Roller", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 153
+    {155, "RollerWaterFlow_07", "l.min", "RF_07", "Roller", 2, 0, 1000, 1, 8, 0, 0, 1000, 1, 0},  // 154
+    {156, "RollerWaterPressure_07", "kPa", "RP_07", "Roller", 2, 0, 1000, 1, 8, 0, 0, 1000, 1, 0},  // 155
+    {157, "RollerTemperatureOutputWater_07", "°C", "RTwOut_07", "Roller", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 156
+    {158, "RollerWaterFlow_08", "l/min", "RF_08", "Roller", 2, 0, 1000, 1, 8, 0, 0, 1000, 1, 0},  // 157
+    {159, "RollerWaterPressure_08", "kPa", "RP_08", "Roller", 2, 0, 1000, 1, 8, 0, 0, 1000, 1, 0},  // 158
+    {160, "RollerTemperatureOutputWater_08", "°C", "RTwOut_08", "Roller", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 159
+    {161, "RollerWaterFlow_09", "l/min", "RF_09", "Roller", 2, 0, 1000, 1, 8, 0, 0, 1000, 1, 0},  // 160
+    {162, "RollerWaterPressure_09", "kPa", "RP_09", "Roller", 2, 0, 1000, 1, 8, 0, 0, 1000, 1, 0},  // 161
+    {163, "RollerTemperatureOutputWater_09", "°C", "RTwOut_09", "Roller", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 162
+    {164, "RollerWaterFlow_10", "l/min", "RF_10", "Roller", 2, 0, 1000, 1, 8, 0, 0, 1000, 1, 0},  // 163
+    {165, "RollerWaterPressure_10", "kPa", "RP_10", "Roller", 2, 0, 1000, 1, 8, 0, 0, 1000, 1, 0},  // 164
+    {166, "RollerTemperatureOutputWater_10", "°C", "RTwOut_10", "Roller", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 165
+    {167, "RollerWaterFlow_11", "l/min", "RF_11", "Roller", 2, 0, 1000, 1, 8, 0, 0, 1000, 0, 0},  // 166
+    {168, "RollerWaterPressure_11", "kPa", "RP_11", "Roller", 2, 0, 1000, 1, 8, 0, 0, 1000, 0, 0},  // 167
+    {169, "RollerTemperatureOutputWater_11", "°C", "RTwOut_11", "Roller", 2, 0, 1600, 1, 8, 0, 0, 1600, 0, 0},  // 168
+    {170, "RollerWaterFlow_12", "l/min", "RF_12", "Roller", 2, 0, 1000, 1, 8, 0, 0, 1000, 0, 0},  // 169
+    {171, "RollerWaterPressure_12", "kPa", "RP_12", "Roller", 2, 0, 1000, 1, 8, 0, 0, 1000, 0, 0},  // 170
+    {172, "RollerTemperatureOutputWater_12", "°C", "RTwOut_12", "Roller", 2, 0, 1600, 1, 8, 0, 0, 1600, 0, 0},  // 171
+    {173, "RollerWaterFlow_13", "l/min", "RF_13", "Roller", 2, 0, 1000, 1, 8, 0, 0, 1000, 0, 0},  // 172
+    {174, "RollerWaterPressure_13", "kPa", "RP_13", "Roller", 2, 0, 1000, 1, 8, 0, 0, 1000, 0, 0},  // 173
+    {175, "RollerTemperatureOutputWater_13", "°C", "RTwOut_13", "Roller", 2, 0, 1600, 1, 8, 0, 0, 1600, 0, 0},  // 174
+    {176, "RollerWaterFlow_14", "l/min", "RF_14", "Roller", 2, 0, 1000, 1, 8, 0, 0, 1000, 0, 0},  // 175
+    {177, "RollerWaterPressure_14", "kPa", "RP_14", "Roller", 2, 0, 1000, 1, 8, 0, 0, 1000, 0, 0},  // 176
+    {178, "RollerTemperatureOutputWater_14", "°C", "RTwOut_14", "Roller", 2, 0, 1600, 1, 8, 0, 0, 1600, 0, 0},  // 177
+    {179, "RollerWaterFlow_15", "l/min", "RF_15", "Roller", 2, 0, 1000, 1, 8, 0, 0, 1000, 0, 0},  // 178
+    {180, "RollerWaterPressure_15", "kPa", "RP_15", "Roller", 2, 0, 1000, 1, 8, 0, 0, 1000, 0, 0},  // 179
+    {181, "RollerTemperatureOutputWater_15", "°C", "RTwOut_15", "Roller", 2, 0, 1600, 1, 8, 0, 0, 1600, 0, 0},  // 180
+    {182, "RollerWaterFlow_16", "l/min", "RF_16", "Roller", 2, 0, 1000, 1, 8, 0, 0, 1000, 0, 0},  // 181
+    {183, "RollerWaterPressure_16", "kPa", "RP_16", "Roller", 2, 0, 1000, 1, 8, 0, 0, 1000, 0, 0},  // 182
+    {184, "RollerTemperatureOutputWater_16", "°C", "RTwOut_16", "Roller", 2, 0, 1600, 1, 8, 0, 0, 1600, 0, 0},  // 183
+    {185, "RollerWaterFlow_17", "l.min", "RF_17", "Roller", 2, 0, 1000, 1, 8, 0, 0, 1000, 0, 0},  // 184
+    {186, "RollerWaterPressure_17", "kPa", "RP_17", "Roller", 2, 0, 1000, 1, 8, 0, 0, 1000, 0, 0},  // 185
+    {187, "RollerTemperatureOutputWater_17", "°C", "RTwOut_17", "Roller", 2, 0, 1600, 1, 8, 0, 0, 1600, 0, 0},  // 186
+    {188, "RollerWaterFlow_18", "l/min", "RF_18", "Roller", 2, 0, 1000, 1, 8, 0, 0, 1000, 0, 0},  // 187
+    {189, "RollerWaterPressure_18", "kPa", "RP_18", "Roller", 2, 0, 1000, 1, 8, 0, 0, 1000, 0, 0},  // 188
+    {190, "RollerTemperatureOutputWater_18", "°C", "RTwOut_18", "Roller", 2, 0, 1600, 1, 8, 0, 0, 1600, 0, 0},  // 189
+    {191, "RollerWaterFlow_19", "l/min", "RF_19", "Roller", 2, 0, 1000, 1, 8, 0, 0, 1000, 0, 0},  // 190
+    {192, "RollerWaterPressure_19", "kPa", "RP_19", "Roller", 2, 0, 1000, 1, 8, 0, 0, 1000, 0, 0},  // 191
+    {193, "RollerTemperatureOutputWater_19", "°C", "RTwOut_19", "Roller", 2, 0, 1600, 1, 8, 0, 0, 1600, 0, 0},  // 192
+    {194, "RollerWaterFlow_20", "l/min", "RF_20", "Roller", 2, 0, 1000, 1, 8, 0, 0, 1000, 0, 0},  // 193
+    {195, "RollerWaterPressure_20", "kPa", "RP_20", "Roller", 2, 0, 1000, 1, 8, 0, 0, 1000, 0, 0},  // 194
+    {196, "RollerTemperatureOutputWater_20", "°C", "RTwOut_20", "Roller", 2, 0, 1600, 1, 8, 0, 0, 1600, 0, 0},  // 195
+    {197, "DRVDriveForce_01", "N", "DrvF_01", "Driver", 2, 0, 1000000, 0, 8, 0, 0, 1000000, 1, 0},  // 196
+    {198, "SegmentPressure_01", "kPa", "SegP_01", "Driver", 2, 0, 1000, 1, 8, 0, 0, 1000, 1, 0},  // 197
+    {199, "SegmentSoftRedIn_01", "-", "SoftIn_01", "Driver", 2, 0, 9999999, 0, 8, 0, 0, 9999999, 1, 0},  // 198
+    {200, "SegmentSoftRedout_01", "-", "SoftOut_01", "Driver", 2, 0, 9999999, 0, 8, 0, 0, 9999999, 0, 0},  // 199
+    {201, "DRVDriveForce_02", "N", "DrvF_02", "Driver", 2, 0, 1000000, 0, 8, 0, 0, 1000000, 1, 0},  // 200
+    {202, "SegmentPressure_02", "kPa", "SegP_02", "Driver", 2, 0, 1000, 1, 8, 0, 0, 1000, 1, 0},  // 201
+    {203, "SegmentSoftRedIn_02", "-", "SoftIn_02", "Driver", 2, 0, 9999999, 0, 8, 0, 0, 9999999, 1, 0},  // 202
+    {204, "SegmentSoftRedout_02", "-", "SoftOut_02", "Driver", 2, 0, 9999999, 0, 8, 0, 0, 9999999, 0, 0},  // 203
+    {205, "DRVDriveForce_03", "N", "DrvF_03", "Driver", 2, 0, 1000000, 0, 8, 0, 0, 1000000, 1, 0},  // 204
+    {206, "SegmentPressure_03", "kPa", "SegP_03", "Driver", 2, 0, 1000, 1, 8, 0, 0, 1000, 1, 0},  // 205
+    {207, "SegmentSoftRedIn_03", "-", "SoftIn_03", "Driver", 2, 0, 9999999, 0, 8, 0, 0, 9999999, 1, 0},  // 206
+    {208, "SegmentSoftRedout_03", "-", "SoftOut_03", "Driver", 2, 0, 9999999, 0, 8, 0, 0, 9999999, 0, 0},  // 207
+    {209, "DRVDriveForce_04", "N", "DrvF_04", "Driver", 2, 0, 1000000, 0, 8, 0, 0, 1000000, 1, 0},  // 208
+    {210, "SegmentPressure_04", "kPa", "SegP_04", "Driver", 2, 0, 1000, 1, 8, 0, 0, 1000, 1, 0},  // 209
+    {211, "SegmentSoftRedIn_04", "-", "SoftIn_04", "Driver", 2, 0, 9999999, 0, 8, 0, 0, 9999999, 1, 0},  // 210
+    {212, "SegmentSoftRedout_04", "-", "SoftOut_04", "Driver", 2, 0, 9999999, 0, 8, 0, 0, 9999999, 0, 0},  // 211
+    {213, "DRVDriveForce_05", "N", "DrvF_05", "Driver", 2, 0, 1000000, 0, 8, 0, 0, 1000000, 1, 0},  // 212
+    {214, "SegmentPressure_05", "kPa", "SegP_05", "Driver", 2, 0, 1000, 1, 8, 0, 0, 1000, 1, 0},  // 213
+    {215, "SegmentSoftRedIn_05", "-", "SoftIn_05", "Driver", 2, 0, 9999999, 0, 8, 0, 0, 9999999, 1, 0},  // 214
+    {216, "SegmentSoftRedout_05", "-", "SoftOut_05", "Driver", 2, 0, 9999999, 0, 8, 0, 0, 9999999, 0, 0},  // 215
+    {217, "DRVDriveForce_06", "N", "DrvF_06", "Driver", 2, 0, 1000000, 0, 8, 0, 0, 1000000, 1, 0},  // 216
+    {218, "SegmentPressure_06", "kPa", "SegP_06", "Driver", 2, 0, 1000, 1, 8, 0, 0, 1000, 1, 0},  // 217
+    {219, "SegmentSoftRedIn_06", "-", "SoftIn_06", "Driver", 2, 0, 9999999, 0, 8, 0, 0, 9999999, 1, 0},  // 218
+    {220, "SegmentSoftRedout_06", "-", "SoftOut_06", "Driver", 2, 0, 9999999, 0, 8, 0, 0, 9999999, 0, 0},  // 219
+    {221, "DRVDriveForce_07", "N", "DrvF_07", "Driver", 2, 0, 1000000, 0, 8, 0, 0, 1000000, 1, 0},  // 220
+    {222, "SegmentPressure_07", "kPa", "SegP_07", "Driver", 2, 0, 1000, 1, 8, 0, 0, 1000, 1, 0},  // 221
+    {223, "SegmentSoftRedIn_07", "-", "SoftIn_07", "Driver", 2, 0, 9999999, 0, 8, 0, 0, 9999999, 1, 0},  // 222
+    {224, "SegmentSoftRedout_07", "-", "SoftOut_07", "Driver", 2, 0, 9999999, 0, 8, 0, 0, 9999999, 0, 0},  // 223
+    {225, "DRVDriveForce_08", "N", "DrvF_08", "Driver", 2, 0, 1000000, 0, 8, 0, 0, 1000000, 1, 0},  // 224
+    {226, "SegmentPressure_08", "kPa", "SegP_08", "Driver", 2, 0, 1000, 1, 8, 0, 0, 1000, 1, 0},  // 225
+    {227, "SegmentSoftRedIn_08", "-", "SoftIn_08", "Driver", 2, 0, 9999999, 0, 8, 0, 0, 9999999, 1, 0},  // 226
+    {228, "SegmentSoftRedout_08", "-", "SoftOut_08", "Driver", 2, 0, 9999999, 0, 8, 0, 0, 9999999, 0, 0},  // 227
+    {229, "DRVDriveForce_09", "N", "DrvF_09", "Driver", 2, 0, 1000000, 0, 8, 0, 0, 1000000, 1, 0},  // 228
+    {230, "SegmentPressure_09", "kPa", "SegP_09", "Driver", 2, 0, 1000, 1, 8, 0, 0, 1000, 1, 0},  // 229
+    {231, "SegmentSoftRedIn_09", "-", "SoftIn_09", "Driver", 2, 0, 9999999, 0, 8, 0, 0, 9999999, 1, 0},  // 230
+    {232, "SegmentSoftRedout_09", "-", "SoftOut_09", "Driver", 2, 0, 9999999, 0, 8, 0, 0, 9999999, 0, 0},  // 231
+    {233, "DRVDriveForce_10", "N", "DrvF_10", "Driver", 2, 0, 1000000, 0, 8, 0, 0, 1000000, 1, 0},  // 232
+    {234, "SegmentPressure_10", "kPa", "SegP_10", "Driver", 2, 0, 1000, 1, 8, 0, 0, 1000, 1, 0},  // 233
+    {235, "SegmentSoftRedIn_10", "-", "SoftIn_10", "Driver", 2, 0, 9999999, 0, 8, 0, 0, 9999999, 1, 0},  // 234
+    {236, "SegmentSoftRedout_10", "-", "SoftOut_10", "Driver", 2, 0, 9999999, 0, 8, 0, 0, 9999999, 0, 0},  // 235
+    {237, "DRVDriveForce_11", "N", "DrvF_11", "Driver", 2, 0, 1000000, 0, 8, 0, 0, 1000000, 0, 0},  // 236
+    {238, "SegmentPressure_11", "kPa", "SegP_11", "Driver", 2, 0, 1000, 1, 8, 0, 0, 1000, 0, 0},  // 237
+    {239, "SegmentSoftRedIn_11", "-", "SoftIn_11", "Driver", 2, 0, 9999999, 0, 8, 0, 0, 9999999, 0, 0},  // 238
+    {240, "SegmentSoftRedout_11", "-", "SoftOut_11", "Driver", 2, 0, 9999999, 0, 8, 0, 0, 9999999, 0, 0},  // 239
+    {241, "DRVDriveForce_12", "N", "DrvF_12", "Driver", 2, 0, 1000000, 0, 8, 0, 0, 1000000, 0, 0},  // 240
+    {242, "SegmentPressure_12", "kPa", "SegP_12", "Driver", 2, 0, 1000, 1, 8, 0, 0, 1000, 0, 0},  // 241
+    {243, "SegmentSoftRedIn_12", "-", "SoftIn_12", "Driver", 2, 0, 9999999, 0, 8, 0, 0, 9999999, 0, 0},  // 242
+    {244, "SegmentSoftRedout_12", "-", "SoftOut_12", "Driver", 2, 0, 9999999, 0, 8, 0, 0, 9999999, 0, 0},  // 243
+    {245, "DRVDriveForce_13", "N", "DrvF_13", "Driver", 2, 0, 1000000, 0, 8, 0, 0, 1000000, 0, 0},  // 244
+    {246, "SegmentPressure_13", "kPa", "SegP_13", "Driver", 2, 0, 1000, 1, 8, 0, 0, 1000, 0, 0},  // 245
+    {247, "SegmentSoftRedIn_13", "-", "SoftIn_13", "Driver", 2, 0, 9999999, 0, 8, 0, 0, 9999999, 0, 0},  // 246
+    {242, "SegmentSoftRedout_13", "-", "SoftOut_13", "Driver", 2, 0, 9999999, 0, 8, 0, 0, 9999999, 0, 0},  // 247
+    {249, "DRVDriveForce_14", "N", "DrvF_14", "Driver", 2, 0, 1000000, 0, 8, 0, 0, 1000000, 0, 0},  // 248
+    {250, "SegmentPressure_14", "kPa", "SegP_14", "Driver", 2, 0, 1000, 1, 8, 0, 0, 1000, 0, 0},  // 249
+    {251, "SegmentSoftRedIn_14", "-", "SoftIn_14", "Driver", 2, 0, 9999999, 0, 8, 0, 0, 9999999, 0, 0},  // 250
+    {252, "SegmentSoftRedout_14", "-", "SoftOut_14", "Driver", 2, 0, 9999999, 0, 8, 0, 0, 9999999, 0, 0},  // 251
+    {253, "DRVDriveForce_15", "N", "DrvF_15", "Driver", 2, 0, 1000000, 0, 8, 0, 0, 1000000, 0, 0},  // 252
+    {254, "SegmentPressure_15", "kPa", "SegP_15", "Driver", 2, 0, 1000, 1, 8, 0, 0, 1000, 0, 0},  // 253
+    {255, "SegmentSoftRedIn_15", "-", "SoftIn_15", "Driver", 2, 0, 9999999, 0, 8, 0, 0, 9999999, 0, 0},  // 254
+    {256, "SegmentSoftRedout_15", "-", "SoftOut_15", "Driver", 2, 0, 9999999, 0, 8, 0, 0, 9999999, 0, 0},  // 255
+    {257, "DRVDriveForce_16", "N", "DrvF_16", "Driver", 2, 0, 1000000, 0, 8, 0, 0, 1000000, 0, 0},  // 256
+    {258, "SegmentPressure_16", "kPa", "SegP_16", "Driver", 2, 0, 1000, 1, 8, 0, 0, 1000, 0, 0},  // 257
+    {259, "SegmentSoftRedIn_16", "-", "SoftIn_16", "Driver", 2, 0, 9999999, 0, 8, 0, 0, 9999999, 0, 0},  // 258
+    {260, "SegmentSoftRedout_16", "-", "SoftOut_16", "Driver", 2, 0, 9999999, 0, 8, 0, 0, 9999999, 0, 0},  // 259
+    {261, "DRVDriveForce_17", "N", "DrvF_17", "Driver", 2, 0, 1000000, 0, 8, 0, 0, 1000000, 0, 0},  // 260
+    {262, "SegmentPressure_17", "kPa", "SegP_17", "Driver", 2, 0, 1000, 1, 8, 0, 0, 1000, 0, 0},  // 261
+    {263, "SegmentSoftRedIn_17", "-", "SoftIn_17", "Driver", 2, 0, 9999999, 0, 8, 0, 0, 9999999, 0, 0},  // 262
+    {264, "SegmentSoftRedout_17", "-", "SoftOut_17", "Driver", 2, 0, 9999999, 0, 8, 0, 0, 9999999, 0, 0},  // 263
+    {265, "DRVDriveForce_08", "N", "DrvF_08", "Driver", 2, 0, 1000000, 0, 8, 0, 0, 1000000, 0, 0},  // 264
+    {266, "SegmentPressure_08", "kPa", "SegP_08", "Driver", 2, 0, 1000, 1, 8, 0, 0, 1000, 0, 0},  // 265
+    {267, "SegmentSoftRedIn_01", "-", "SoftIn_01", "Driver", 2, 0, 9999999, 0, 8, 0, 0, 9999999, 0, 0},  // 266
+    {268, "SegmentSoftRedout_01", "-", "SoftOut_01", "Driver", 2, 0, 9999999, 0, 8, 0, 0, 9999999, 0, 0},  // 267
+    {269, "DRVDriveForce_09", "N", "DrvF_09", "Driver", 2, 0, 1000000, 0, 8, 0, 0, 1000000, 0, 0},  // 268
+    {270, "SegmentPressure_09", "kPa", "SegP_09", "Driver", 2, 0, 1000, 1, 8, 0, 0, 1000, 0, 0},  // 269
+    {271, "SegmentSoftRedIn_01", "-", "SoftIn_01", "Driver", 2, 0, 9999999, 0, 8, 0, 0, 9999999, 0, 0},  // 270
+    {272, "SegmentSoftRedout_01", "-", "SoftOut_01", "Driver", 2, 0, 9999999, 0, 8, 0, 0, 9999999, 0, 0},  // 271
+    {273, "DRVDriveForce_10", "N", "DrvF_10", "Driver", 2, 0, 1000000, 0, 8, 0, 0, 1000000, 0, 0},  // 272
+    {274, "SegmentPressure_10", "kPa", "SegP_10", "Driver", 2, 0, 1000, 1, 8, 0, 0, 1000, 0, 0},  // 273
+    {275, "SegmentSoftRedIn_01", "-", "SoftIn_01", "Driver", 2, 0, 9999999, 0, 8, 0, 0, 9999999, 0, 0},  // 274
+    {276, "MeasurePyrometerTemperature_0", "°C", "Tpm_0", "Pyrometer", 2, 600, 1400, 1, 8, 0, 600, 1400, 1, 1},  // 275
+    {277, "MeasurePyrometerTemperature_1", "°C", "Tpm_1", "Pyrometer", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 276
+    {278, "MeasurePyrometerTemperature_2", "°C", "Tpm_2", "Pyrometer", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 277
+    {279, "MeasurePyrometerTemperature_3", "°C", "Tpm_3", "Pyrometer", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 278
+    {280, "MeasurePyrometerTemperature_4", "°C", "Tpm_4", "Pyrometer", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 279
     {281, "Aux", "°C", "Aux", "Pyrometer", 2, 0, 1600, 1, 8, 0, 0, 1600, 0, 0},  // 280
-    {282, "A", "°C", "A", "Pyrometer", 2, 0, 1600, 1, 8, 0, 0, 1600, 0, 0},      // 281
-    {283, "A", "°C", "A", "Pyrometer", 2, 0, 1600, 1, 8, 0, 0, 1600, 0, 0},      // 282
-    {284, "A", "°C", "A", "Pyrometer", 2, 0, 1600, 1, 8, 0, 0, 1600, 0, 0},      // 283
-    {285, "AeasurePyrometerTemperature_4", "°C", "Apm_4", "Pyrometer", 2, 0, 1600, 1, 8, 0, 0, 1600,
-     0, 0},  // 284
-    {286, "AeasurePyrometerTemperature_0", "°C", "Apm_0", "Pyrometer", 2, 0, 1600, 1, 8, 0, 0, 1600,
-     0, 0},  // 285
-    {287, "AeasurePyrometerTemperature_1", "°C", "Apm_1", "Pyrometer", 2, 0, 1600, 1, 8, 0, 0, 1600,
-     0, 0},  // 286
-    {288, "AeasurePyrometerTemperature_2", "°C", "Apm_2", "Pyrometer", 2, 0, 1600, 1, 8, 0, 0, 1600,
-     0, 0},  // 287
-    {289, "AeasurePyrometerTemperature_3", "°C", "Apm_3", "Pyrometer", 2, 0, 1600, 1, 8, 0, 0, 1600,
-     0, 0},  // 288
-    {290, "AeasurePyrometerTemperature_4", "°C", "Apm_4", "Pyrometer", 2, 0, 1600, 1, 8, 0, 0, 1600,
-     0, 0},  // 289
-    {291, "AeasurePyrometerTemperature_0", "°C", "Apm_0", "Pyrometer", 2, 0, 1600, 1, 8, 0, 0, 1600,
-     0, 0},  // 290
-    {292, "AeasurePyrometerTemperature_1", "°C", "Apm_1", "Pyrometer", 2, 0, 1600, 1, 8, 0, 0, 1600,
-     0, 0},  // 291
-    {293, "AeasurePyrometerTemperature_2", "°C", "Apm_2", "Pyrometer", 2, 0, 1600, 1, 8, 0, 0, 1600,
-     0, 0},  // 292
-    {294, "AeasurePyrometerTemperature_3", "°C", "Apm_3", "Pyrometer", 2, 0, 1600, 1, 8, 0, 0, 1600,
-     0, 0},  // 293
-    {295, "AeasurePyrometerTemperature_4", "°C", "Apm_4", "Pyrometer", 2, 0, 1600, 1, 8, 0, 0, 1600,
-     0, 0},  // 294
-    {296, "AeasurePyrometerTemperature_0", "°C", "Apm_0", "Pyrometer", 2, 0, 1600, 1, 8, 0, 0, 1600,
-     0, 0},                                                                           // 295
-    {297, "A", "°C", "A", "Pyrometer", 2, 0, 1600, 1, 8, 0, 0, 1600, 0, 0},           // 296
-    {298, "A", "°C", "A", "Pyrometer", 2, 0, 1600, 1, 8, 0, 0, 1600, 0, 0},           // 297
-    {299, "Aux", "°C", "Aux", "Pyrometer", 2, 0, 1600, 1, 8, 0, 0, 1600, 0, 0},       // 298
-    {300, "Aux", "°C", "Aux", "Pyrometer", 2, 0, 1600, 1, 8, 0, 0, 1600, 0, 0},       // 299
+    {282, "A", "°C", "A", "Pyrometer", 2, 0, 1600, 1, 8, 0, 0, 1600, 0, 0},  // 281
+    {283, "A", "°C", "A", "Pyrometer", 2, 0, 1600, 1, 8, 0, 0, 1600, 0, 0},  // 282
+    {284, "A", "°C", "A", "Pyrometer", 2, 0, 1600, 1, 8, 0, 0, 1600, 0, 0},  // 283
+    {285, "AeasurePyrometerTemperature_4", "°C", "Apm_4", "Pyrometer", 2, 0, 1600, 1, 8, 0, 0, 1600, 0, 0},  // 284
+    {286, "AeasurePyrometerTemperature_0", "°C", "Apm_0", "Pyrometer", 2, 0, 1600, 1, 8, 0, 0, 1600, 0, 0},  // 285
+    {287, "AeasurePyrometerTemperature_1", "°C", "Apm_1", "Pyrometer", 2, 0, 1600, 1, 8, 0, 0, 1600, 0, 0},  // 286
+    {288, "AeasurePyrometerTemperature_2", "°C", "Apm_2", "Pyrometer", 2, 0, 1600, 1, 8, 0, 0, 1600, 0, 0},  // 287
+    {289, "AeasurePyrometerTemperature_3", "°C", "Apm_3", "Pyrometer", 2, 0, 1600, 1, 8, 0, 0, 1600, 0, 0},  // 288
+    {290, "AeasurePyrometerTemperature_4", "°C", "Apm_4", "Pyrometer", 2, 0, 1600, 1, 8, 0, 0, 1600, 0, 0},  // 289
+    {291, "AeasurePyrometerTemperature_0", "°C", "Apm_0", "Pyrometer", 2, 0, 1600, 1, 8, 0, 0, 1600, 0, 0},  // 290
+    {292, "AeasurePyrometerTemperature_1", "°C", "Apm_1", "Pyrometer", 2, 0, 1600, 1, 8, 0, 0, 1600, 0, 0},  // 291
+    {293, "AeasurePyrometerTemperature_2", "°C", "Apm_2", "Pyrometer", 2, 0, 1600, 1, 8, 0, 0, 1600, 0, 0},  // 292
+    {294, "AeasurePyrometerTemperature_3", "°C", "Apm_3", "Pyrometer", 2, 0, 1600, 1, 8, 0, 0, 1600, 0, 0},  // 293
+    {295, "AeasurePyrometerTemperature_4", "°C", "Apm_4", "Pyrometer", 2, 0, 1600, 1, 8, 0, 0, 1600, 0, 0},  // 294
+    {296, "AeasurePyrometerTemperature_0", "°C", "Apm_0", "Pyrometer", 2, 0, 1600, 1, 8, 0, 0, 1600, 0, 0},  // 295
+    {297, "A", "°C", "A", "Pyrometer", 2, 0, 1600, 1, 8, 0, 0, 1600, 0, 0},  // 296
+    {298, "A", "°C", "A", "Pyrometer", 2, 0, 1600, 1, 8, 0, 0, 1600, 0, 0},  // 297
+    {299, "Aux", "°C", "Aux", "Pyrometer", 2, 0, 1600, 1, 8, 0, 0, 1600, 0, 0},  // 298
+    {300, "Aux", "°C", "Aux", "Pyrometer", 2, 0, 1600, 1, 8, 0, 0, 1600, 0, 0},  // 299
     {301, "Temp BPS_01", "°C", "BPS_01", "BPS", 2, 0, 1600, 1, 8, 0, 0, 1600, 0, 0},  // 300
     {302, "Temp BPS_02", "°C", "BPS_02", "BPS", 2, 0, 1600, 1, 8, 0, 0, 1600, 0, 0},  // 301
     {303, "Temp BPS_03", "°C", "BPS_03", "BPS", 2, 0, 1600, 1, 8, 0, 0, 1600, 0, 0},  // 302
@@ -611,925 +409,477 @@ constexpr TVirtualValueEntry kCatalogue[kVirtualValueCount] = {
     {398, "Temp BPS_08", "°C", "BPS_08", "BPS", 2, 0, 1600, 1, 8, 0, 0, 1600, 0, 0},  // 397
     {399, "Temp BPS_09", "°C", "BPS_09", "BPS", 2, 0, 1600, 1, 8, 0, 0, 1600, 0, 0},  // 398
     {400, "Temp BPS_10", "°C", "BPS_10", "BPS", 2, 0, 1600, 1, 8, 0, 0, 1600, 0, 0},  // 399
-    {401, "GlobalCounterSpeed", "-", "GCSpeed", "Mould", 3, 0, 1000000, 0, 8, 0, 0, 1000000, 1,
-     1},  // 400
-    {402, "GlobalCounterCooling", "-", "GCCooling", "Mould", 3, 0, 1000000, 0, 8, 0, 0, 1000000, 1,
-     1},  // 401
-    {403, "MetallurgicalLengthMax", "mm", "MetLenMax", "Solidify", 2, 1, 26000, 0, 8, 0, 1, 26000,
-     1, 1},  // 402
-    {404, "LiquidPoolLengthMax", "mm", "LiqLenMax", "Solidify", 2, 1, 26000, 0, 8, 0, 1, 26000, 1,
-     1},  // 403
-    {405, "MetallurgicalLengthCenter", "mm", "MetLenC", "Solidify", 2, 1, 26000, 0, 8, 0, 1, 26000,
-     1, 1},  // 404
-    {406, "LiquidPoolLengthCenter", "mm", "LiqLenC", "Solidify", 2, 1, 26000, 0, 8, 0, 1, 26000, 1,
-     1},  // 405
-    {407, "SolidificationConst", "-", "SolConst", "Solidify", 2, 0, 100, 3, 8, 0, 0, 100, 1,
-     1},                                                                                      // 406
+    {401, "GlobalCounterSpeed", "-", "GCSpeed", "Mould", 3, 0, 1000000, 0, 8, 0, 0, 1000000, 1, 1},  // 400
+    {402, "GlobalCounterCooling", "-", "GCCooling", "Mould", 3, 0, 1000000, 0, 8, 0, 0, 1000000, 1, 1},  // 401
+    {403, "MetallurgicalLengthMax", "mm", "MetLenMax", "Solidify", 2, 1, 26000, 0, 8, 0, 1, 26000, 1, 1},  // 402
+    {404, "LiquidPoolLengthMax", "mm", "LiqLenMax", "Solidify", 2, 1, 26000, 0, 8, 0, 1, 26000, 1, 1},  // 403
+    {405, "MetallurgicalLengthCenter", "mm", "MetLenC", "Solidify", 2, 1, 26000, 0, 8, 0, 1, 26000, 1, 1},  // 404
+    {406, "LiquidPoolLengthCenter", "mm", "LiqLenC", "Solidify", 2, 1, 26000, 0, 8, 0, 1, 26000, 1, 1},  // 405
+    {407, "SolidificationConst", "-", "SolConst", "Solidify", 2, 0, 100, 3, 8, 0, 0, 100, 1, 1},  // 406
     {408, "SolidifyTimeMax", "s", "SolTimeMax", "Solidify", 2, 0, 26, 3, 8, 0, 0, 26, 1, 1},  // 407
-    {409, "MoldDtSR", "°C", "DtSR", "Mold", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},              // 408
-    {410, "MoldDtLR", "°C", "DtLR", "Mold", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},              // 409
-    {411, "MoldDtSideL", "°C", "DtL", "Mold", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},            // 410
-    {412, "MoldDtSideR", "°C", "DtR", "Mold", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},            // 411
-    {413, "MoldDtSR", "°C", "DtSR", "Mold", 2, 0, 1600, 1, 8, 0, 0, 1600, 0, 0},              // 412
-    {414, "MoldDtLR", "°C", "DtLR", "Mold", 2, 0, 1600, 1, 8, 0, 0, 1600, 0, 0},              // 413
-    {415, "MoldDtSideL", "°C", "DtL", "Mold", 2, 0, 1600, 1, 8, 0, 0, 1600, 0, 0},            // 414
-    {416, "MoldDtSideR", "°C", "DtR", "Mold", 2, 0, 1600, 1, 8, 0, 0, 1600, 0, 0},            // 415
-    {417, "MoldDtSR", "°C", "DtSR", "Mold", 2, 0, 1600, 1, 8, 0, 0, 1600, 0, 0},              // 416
-    {418, "MoldDtLR", "°C", "DtLR", "Mold", 2, 0, 1600, 1, 8, 0, 0, 1600, 0, 0},              // 417
-    {419, "MoldDtSideL", "°C", "DtL", "Mold", 2, 0, 1600, 1, 8, 0, 0, 1600, 0, 0},            // 418
-    {420, "MoldDtSideR", "°C", "DtR", "Mold", 2, 0, 1600, 1, 8, 0, 0, 1600, 0, 0},            // 419
-    {421, "NegativeStrip", "s", "NegStrip", "Mold", 2, 0, 1000, 1, 8, 0, 0, 1000, 1, 0},      // 420
-    {422, "Thickness", "mm", "Thick", "Mold", 2, 0, 26000, 1, 8, 0, 0, 26000, 1, 0},          // 421
-    {423, "CalcPyrometerTemperature_0", "°C", "Tpc_0", "Pyrometer", 2, 0, 1600, 1, 8, 0, 0, 1600, 0,
-     1},  // 422
-    {424, "CalcPyrometerTemperature_1", "°C", "Tpc_1", "Pyrometer", 2, 0, 1600, 1, 8, 0, 0, 1600, 0,
-     1},  // 423
-    {425, "CalcPyrometerTemperature_2", "°C", "Tpc_2", "Pyrometer", 2, 0, 1600, 1, 8, 0, 0, 1600, 0,
-     1},  // 424
-    {426, "CalcPyrometerTemperature_3", "°C", "Tpc_3", "Pyrometer", 2, 0, 1600, 1, 8, 0, 0, 1600, 0,
-     1},  // 425
-    {427, "CalcPyrometerTemperature_4", "°C", "Tpc_4", "Pyrometer", 2, 0, 1600, 1, 8, 0, 0, 1600, 0,
-     1},  // 426
-    {428, "ErrorPyrometerTemperature_0", "°C", "errTp_0", "Pyrometer", 2, 0, 1600, 1, 8, 0, 0, 1600,
-     0, 1},  // 427
-    {429, "ErrorPyrometerTemperature_1", "°C", "errTp_1", "Pyrometer", 2, 0, 1600, 1, 8, 0, 0, 1600,
-     0, 1},  // 428
-    {430, "ErrorPyrometerTemperature_2", "°C", "errTp_2", "Pyrometer", 2, 0, 1600, 1, 8, 0, 0, 1600,
-     0, 1},  // 429
-    {431, "ErrorPyrometerTemperature_3", "°C", "errTp_3", "Pyrometer", 2, 0, 1600, 1, 8, 0, 0, 1600,
-     1, 0},  // 430
-    {432, "ErrorPyrometerTemperature_4", "°C", "errTp_4", "Pyrometer", 2, 0, 1600, 1, 8, 0, 0, 1600,
-     1, 0},  // 431
-    {433, "SecCurveFlow_01", "l/min", "SCF_01", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 1,
-     0},  // 432
-    {434, "SecCurveFlow_02", "l/min", "SCF_02", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 1,
-     0},  // 433
-    {435, "SecCurveFlow_03", "l/min", "SCF_03", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 1,
-     0},  // 434
-    {436, "SecCurveFlow_04", "l/min", "SCF_04", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 1,
-     0},  // 435
-    {437, "SecCurveFlow_05", "l/min", "SCF_05", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 1,
-     0},  // 436
-    {438, "SecCurveFlow_06", "l/min", "SCF_06", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 1,
-     0},  // 437
-    {439, "SecCurveFlow_07", "l/min", "SCF_07", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 1,
-     0},  // 438
-    {440, "SecCurveFlow_08", "l/min", "SCF_08", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 1,
-     0},  // 439
-    {441, "SecCurveFlow_09", "l/min", "SCF_09", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 1,
-     0},  // 440
-    {442, "SecCurveFlow_10", "l/min", "SCF_10", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 1,
-     0},  // 441
-    {443, "SecCurveFlow_11", "l/min", "SCF_11", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 1,
-     0},  // 442
-    {444, "SecCurveFlow_12", "l/min", "SCF_12", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 1,
-     0},  // 443
-    {445, "SecCurveFlow_13", "l/min", "SCF_13", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 1,
-     0},  // 444
-    {446, "SecCurveFlow_14", "l/min", "SCF_14", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 0,
-     0},  // 445
-    {447, "SecCurveFlow_15", "l/min", "SCF_15", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 0,
-     0},  // 446
-    {448, "SecCurveFlow_16", "l/min", "SCF_16", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 0,
-     0},  // 447
-    {449, "SecCurveFlow_17", "l/min", "SCF_17", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 0,
-     0},  // 448
-    {450, "SecCurveFlow_18", "l/min", "SCF_18", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 0,
-     0},  // 449
-    {451, "SecCurveFlow_19", "l/min", "SCF_19", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 0,
-     0},  // 450
-    {452, "SecCurveFlow_20", "l/min", "SCF_20", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 0,
-     0},  // 451
-    {453, "SecTavoraFlow_01", "l/min", "STF_01", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 1,
-     0},  // 452
-    {454, "SecTavoraFlow_02", "l/min", "STF_02", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 1,
-     0},  // 453
-    {455, "SecTavoraFlow_03", "l/min", "STF_03", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 1,
-     0},  // 454
-    {456, "SecTavoraFlow_04", "l/min", "STF_04", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 1,
-     0},  // 455
-    {457, "SecTavoraFlow_05", "l/min", "STF_05", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 1,
-     0},  // 456
-    {458, "SecTavoraFlow_06", "l/min", "STF_06", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 1,
-     0},  // 457
-    {459, "SecTavoraFlow_07", "l/min", "STF_07", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 1,
-     0},  // 458
-    {460, "SecTavoraFlow_08", "l/min", "STF_08", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 1,
-     0},  // 459
-    {461, "SecTavoraFlow_09", "l/min", "STF_09", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 1,
-     0},  // 460
-    {463, "SecTavoraFlow_10", "l/min", "STF_10", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 1,
-     0},  // 461
-    {464, "SecTavoraFlow_11", "l/min", "STF_11", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 1,
-     0},  // 462
-    {465, "SecTavoraFlow_12", "l/min", "STF_12", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 1,
-     0},  // 463
-    {466, "SecTavoraFlow_13", "l/min", "STF_13", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 1,
-     0},  // 464
-    {467, "SecTavoraFlow_14", "l/min", "STF_14", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 0,
-     0},  // 465
-    {468, "SecTavoraFlow_15", "l/min", "STF_15", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 0,
-     0},  // 466
-    {469, "SecTavoraFlow_16", "l/min", "STF_16", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 0,
-     0},  // 467
-    {470, "SecTavoraFlow_17", "l/min", "STF_17", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 0,
-     0},  // 468
-    {471, "SecTavoraFlow_18", "l/min", "STF_18", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 0,
-     0},  // 469
-    {472, "SecTavoraFlow_19", "l/min", "STF_19", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 0,
-     0},  // 470
-    {473, "SecTavoraFlow_20", "l/min", "STF_20", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 0,
-     0},  // 471
-    {474, "SecTavoraFlow_01", "l/min", "STF_01", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 0,
-     0},  // 472
-    {475, "SecTavoraFlow_02", "l/min", "STF_02", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 0,
-     0},  // 473
-    {476, "SecTavoraFlow_03", "l/min", "STF_03", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 0,
-     0},  // 474
-    {477, "SecTavoraFlow_04", "l/min", "STF_04", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 0,
-     0},  // 475
-    {478, "SecTavoraFlow_05", "l/min", "STF_05", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 0,
-     0},  // 476
-    {479, "SecTavoraFlow_06", "l/min", "STF_06", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 0,
-     0},  // 477
-    {480, "SecTavoraFlow_07", "l/min", "STF_07", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 0,
-     0},  // 478
-    {481, "SecTavoraFlow_08", "l/min", "STF_08", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 0,
-     0},  // 479
-    {482, "SecTavoraFlow_09", "l/min", "STF_09", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 0,
-     0},  // 480
-    {483, "SecTavoraFlow_10", "l/min", "STF_10", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 0,
-     0},  // 481
-    {484, "SecTavoraFlow_11", "l/min", "STF_11", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 0,
-     0},  // 482
-    {485, "SecTavoraFlow_12", "l/min", "STF_12", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 0,
-     0},  // 483
-    {486, "SecTavoraFlow_13", "l/min", "STF_13", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 0,
-     0},  // 484
-    {487, "SecTavoraFlow_14", "l/min", "STF_14", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 0,
-     0},  // 485
-    {488, "SecTavoraFlow_15", "l/min", "STF_15", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 0,
-     0},  // 486
-    {489, "SecTavoraFlow_16", "l/min", "STF_16", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 0,
-     0},  // 487
-    {490, "SecTavoraFlow_17", "l/min", "STF_17", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 0,
-     0},  // 488
-    {491, "SecTavoraFlow_18", "l/min", "STF_18", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 0,
-     0},  // 489
-    {492, "SecTavoraFlow_19", "l/min", "STF_19", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 0,
-     0},  // 490
-    {493, "SecTavoraFlow_20", "l/min", "STF_20", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 0,
-     0},  // 491
-    {494, "TemperatureUnbendig", "°C", "TUnbend", "Secondary", 2, 600, 1400, 1, 8, 0, 600, 1400, 1,
-     1},  // 492
-    {495, "TemperatureEnd", "°C", "TEnd", "Secondary", 2, 600, 1400, 1, 8, 0, 600, 1400, 1,
-     1},  // 493
-    {496, "SetTemperatureUnbendigMin", "°C", "TUnbMin", "Secondary", 2, 0, 1600, 1, 8, 0, 0, 1600,
-     1, 0},  // 494
-    {497, "SetTemperatureUnbendigMax", "°C", "TUnbMax", "Secondary", 2, 0, 1600, 1, 8, 0, 0, 1600,
-     1, 0},  // 495
-    {498, "SetTemperatureEndMin", "°C", "TEndMin", "Secondary", 2, 0, 1600, 1, 8, 0, 0, 1600, 1,
-     0},  // 496
-    {499, "SetTemperatureEndMax", "°C", "TEndMax", "Secondary", 2, 0, 1600, 1, 8, 0, 0, 1600, 1,
-     0},  // 497
-    {500, "ErrorTemperatureUnbendig", "°C", "errTUnb", "Secondary", 2, 0, 1600, 1, 8, 0, 0, 1600, 1,
-     0},  // 498
-    {501, "ErrorTemperatureEnd", "°C", "errTEnd", "Secondary", 2, 0, 1600, 1, 8, 0, 0, 1600, 1,
-     0},  // 499
-    {502, "SetLiquidLengthMin", "mm", "SetLiqMin", "Secondary", 2, 0, 26000, 1, 8, 0, 0, 26000, 1,
-     0},  // 500
-    {503, "SetMetalurgicalLengthMax", "mm", "SetMetMax", "Secondary", 2, 0, 26000, 1, 8, 0, 0,
-     26000, 1, 0},                                                                            // 501
-    {504, "Aux", "°C", "Aux", "Secondary", 2, 0, 1600, 1, 8, 0, 0, 1600, 0, 0},               // 502
-    {505, "Aux", "°C", "Aux", "Secondary", 2, 0, 1600, 1, 8, 0, 0, 1600, 0, 0},               // 503
-    {506, "Aux", "°C", "Aux", "Secondary", 2, 0, 1600, 1, 8, 0, 0, 1600, 0, 0},               // 504
-    {507, "Aux", "°C", "Aux", "Secondary", 2, 0, 1600, 1, 8, 0, 0, 1600, 0, 0},               // 505
-    {508, "Aux", "°C", "Aux", "Secondary", 2, 0, 1600, 1, 8, 0, 0, 1600, 0, 0},               // 506
-    {509, "Aux", "°C", "Aux", "Secondary", 2, 0, 1600, 1, 8, 0, 0, 1600, 0, 0},               // 507
+    {409, "MoldDtSR", "°C", "DtSR", "Mold", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 408
+    {410, "MoldDtLR", "°C", "DtLR", "Mold", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 409
+    {411, "MoldDtSideL", "°C", "DtL", "Mold", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 410
+    {412, "MoldDtSideR", "°C", "DtR", "Mold", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 411
+    {413, "MoldDtSR", "°C", "DtSR", "Mold", 2, 0, 1600, 1, 8, 0, 0, 1600, 0, 0},  // 412
+    {414, "MoldDtLR", "°C", "DtLR", "Mold", 2, 0, 1600, 1, 8, 0, 0, 1600, 0, 0},  // 413
+    {415, "MoldDtSideL", "°C", "DtL", "Mold", 2, 0, 1600, 1, 8, 0, 0, 1600, 0, 0},  // 414
+    {416, "MoldDtSideR", "°C", "DtR", "Mold", 2, 0, 1600, 1, 8, 0, 0, 1600, 0, 0},  // 415
+    {417, "MoldDtSR", "°C", "DtSR", "Mold", 2, 0, 1600, 1, 8, 0, 0, 1600, 0, 0},  // 416
+    {418, "MoldDtLR", "°C", "DtLR", "Mold", 2, 0, 1600, 1, 8, 0, 0, 1600, 0, 0},  // 417
+    {419, "MoldDtSideL", "°C", "DtL", "Mold", 2, 0, 1600, 1, 8, 0, 0, 1600, 0, 0},  // 418
+    {420, "MoldDtSideR", "°C", "DtR", "Mold", 2, 0, 1600, 1, 8, 0, 0, 1600, 0, 0},  // 419
+    {421, "NegativeStrip", "s", "NegStrip", "Mold", 2, 0, 1000, 1, 8, 0, 0, 1000, 1, 0},  // 420
+    {422, "Thickness", "mm", "Thick", "Mold", 2, 0, 26000, 1, 8, 0, 0, 26000, 1, 0},  // 421
+    {423, "CalcPyrometerTemperature_0", "°C", "Tpc_0", "Pyrometer", 2, 0, 1600, 1, 8, 0, 0, 1600, 0, 1},  // 422
+    {424, "CalcPyrometerTemperature_1", "°C", "Tpc_1", "Pyrometer", 2, 0, 1600, 1, 8, 0, 0, 1600, 0, 1},  // 423
+    {425, "CalcPyrometerTemperature_2", "°C", "Tpc_2", "Pyrometer", 2, 0, 1600, 1, 8, 0, 0, 1600, 0, 1},  // 424
+    {426, "CalcPyrometerTemperature_3", "°C", "Tpc_3", "Pyrometer", 2, 0, 1600, 1, 8, 0, 0, 1600, 0, 1},  // 425
+    {427, "CalcPyrometerTemperature_4", "°C", "Tpc_4", "Pyrometer", 2, 0, 1600, 1, 8, 0, 0, 1600, 0, 1},  // 426
+    {428, "ErrorPyrometerTemperature_0", "°C", "errTp_0", "Pyrometer", 2, 0, 1600, 1, 8, 0, 0, 1600, 0, 1},  // 427
+    {429, "ErrorPyrometerTemperature_1", "°C", "errTp_1", "Pyrometer", 2, 0, 1600, 1, 8, 0, 0, 1600, 0, 1},  // 428
+    {430, "ErrorPyrometerTemperature_2", "°C", "errTp_2", "Pyrometer", 2, 0, 1600, 1, 8, 0, 0, 1600, 0, 1},  // 429
+    {431, "ErrorPyrometerTemperature_3", "°C", "errTp_3", "Pyrometer", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 430
+    {432, "ErrorPyrometerTemperature_4", "°C", "errTp_4", "Pyrometer", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 431
+    {433, "SecCurveFlow_01", "l/min", "SCF_01", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 1, 0},  // 432
+    {434, "SecCurveFlow_02", "l/min", "SCF_02", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 1, 0},  // 433
+    {435, "SecCurveFlow_03", "l/min", "SCF_03", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 1, 0},  // 434
+    {436, "SecCurveFlow_04", "l/min", "SCF_04", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 1, 0},  // 435
+    {437, "SecCurveFlow_05", "l/min", "SCF_05", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 1, 0},  // 436
+    {438, "SecCurveFlow_06", "l/min", "SCF_06", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 1, 0},  // 437
+    {439, "SecCurveFlow_07", "l/min", "SCF_07", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 1, 0},  // 438
+    {440, "SecCurveFlow_08", "l/min", "SCF_08", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 1, 0},  // 439
+    {441, "SecCurveFlow_09", "l/min", "SCF_09", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 1, 0},  // 440
+    {442, "SecCurveFlow_10", "l/min", "SCF_10", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 1, 0},  // 441
+    {443, "SecCurveFlow_11", "l/min", "SCF_11", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 1, 0},  // 442
+    {444, "SecCurveFlow_12", "l/min", "SCF_12", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 1, 0},  // 443
+    {445, "SecCurveFlow_13", "l/min", "SCF_13", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 1, 0},  // 444
+    {446, "SecCurveFlow_14", "l/min", "SCF_14", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 0, 0},  // 445
+    {447, "SecCurveFlow_15", "l/min", "SCF_15", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 0, 0},  // 446
+    {448, "SecCurveFlow_16", "l/min", "SCF_16", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 0, 0},  // 447
+    {449, "SecCurveFlow_17", "l/min", "SCF_17", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 0, 0},  // 448
+    {450, "SecCurveFlow_18", "l/min", "SCF_18", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 0, 0},  // 449
+    {451, "SecCurveFlow_19", "l/min", "SCF_19", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 0, 0},  // 450
+    {452, "SecCurveFlow_20", "l/min", "SCF_20", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 0, 0},  // 451
+    {453, "SecTavoraFlow_01", "l/min", "STF_01", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 1, 0},  // 452
+    {454, "SecTavoraFlow_02", "l/min", "STF_02", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 1, 0},  // 453
+    {455, "SecTavoraFlow_03", "l/min", "STF_03", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 1, 0},  // 454
+    {456, "SecTavoraFlow_04", "l/min", "STF_04", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 1, 0},  // 455
+    {457, "SecTavoraFlow_05", "l/min", "STF_05", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 1, 0},  // 456
+    {458, "SecTavoraFlow_06", "l/min", "STF_06", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 1, 0},  // 457
+    {459, "SecTavoraFlow_07", "l/min", "STF_07", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 1, 0},  // 458
+    {460, "SecTavoraFlow_08", "l/min", "STF_08", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 1, 0},  // 459
+    {461, "SecTavoraFlow_09", "l/min", "STF_09", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 1, 0},  // 460
+    {463, "SecTavoraFlow_10", "l/min", "STF_10", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 1, 0},  // 461
+    {464, "SecTavoraFlow_11", "l/min", "STF_11", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 1, 0},  // 462
+    {465, "SecTavoraFlow_12", "l/min", "STF_12", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 1, 0},  // 463
+    {466, "SecTavoraFlow_13", "l/min", "STF_13", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 1, 0},  // 464
+    {467, "SecTavoraFlow_14", "l/min", "STF_14", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 0, 0},  // 465
+    {468, "SecTavoraFlow_15", "l/min", "STF_15", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 0, 0},  // 466
+    {469, "SecTavoraFlow_16", "l/min", "STF_16", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 0, 0},  // 467
+    {470, "SecTavoraFlow_17", "l/min", "STF_17", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 0, 0},  // 468
+    {471, "SecTavoraFlow_18", "l/min", "STF_18", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 0, 0},  // 469
+    {472, "SecTavoraFlow_19", "l/min", "STF_19", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 0, 0},  // 470
+    {473, "SecTavoraFlow_20", "l/min", "STF_20", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 0, 0},  // 471
+    {474, "SecTavoraFlow_01", "l/min", "STF_01", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 0, 0},  // 472
+    {475, "SecTavoraFlow_02", "l/min", "STF_02", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 0, 0},  // 473
+    {476, "SecTavoraFlow_03", "l/min", "STF_03", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 0, 0},  // 474
+    {477, "SecTavoraFlow_04", "l/min", "STF_04", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 0, 0},  // 475
+    {478, "SecTavoraFlow_05", "l/min", "STF_05", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 0, 0},  // 476
+    {479, "SecTavoraFlow_06", "l/min", "STF_06", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 0, 0},  // 477
+    {480, "SecTavoraFlow_07", "l/min", "STF_07", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 0, 0},  // 478
+    {481, "SecTavoraFlow_08", "l/min", "STF_08", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 0, 0},  // 479
+    {482, "SecTavoraFlow_09", "l/min", "STF_09", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 0, 0},  // 480
+    {483, "SecTavoraFlow_10", "l/min", "STF_10", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 0, 0},  // 481
+    {484, "SecTavoraFlow_11", "l/min", "STF_11", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 0, 0},  // 482
+    {485, "SecTavoraFlow_12", "l/min", "STF_12", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 0, 0},  // 483
+    {486, "SecTavoraFlow_13", "l/min", "STF_13", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 0, 0},  // 484
+    {487, "SecTavoraFlow_14", "l/min", "STF_14", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 0, 0},  // 485
+    {488, "SecTavoraFlow_15", "l/min", "STF_15", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 0, 0},  // 486
+    {489, "SecTavoraFlow_16", "l/min", "STF_16", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 0, 0},  // 487
+    {490, "SecTavoraFlow_17", "l/min", "STF_17", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 0, 0},  // 488
+    {491, "SecTavoraFlow_18", "l/min", "STF_18", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 0, 0},  // 489
+    {492, "SecTavoraFlow_19", "l/min", "STF_19", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 0, 0},  // 490
+    {493, "SecTavoraFlow_20", "l/min", "STF_20", "Secondary", 2, 0, 1000, 1, 8, 0, 0, 1000, 0, 0},  // 491
+    {494, "TemperatureUnbendig", "°C", "TUnbend", "Secondary", 2, 600, 1400, 1, 8, 0, 600, 1400, 1, 1},  // 492
+    {495, "TemperatureEnd", "°C", "TEnd", "Secondary", 2, 600, 1400, 1, 8, 0, 600, 1400, 1, 1},  // 493
+    {496, "SetTemperatureUnbendigMin", "°C", "TUnbMin", "Secondary", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 494
+    {497, "SetTemperatureUnbendigMax", "°C", "TUnbMax", "Secondary", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 495
+    {498, "SetTemperatureEndMin", "°C", "TEndMin", "Secondary", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 496
+    {499, "SetTemperatureEndMax", "°C", "TEndMax", "Secondary", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 497
+    {500, "ErrorTemperatureUnbendig", "°C", "errTUnb", "Secondary", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 498
+    {501, "ErrorTemperatureEnd", "°C", "errTEnd", "Secondary", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 499
+    {502, "SetLiquidLengthMin", "mm", "SetLiqMin", "Secondary", 2, 0, 26000, 1, 8, 0, 0, 26000, 1, 0},  // 500
+    {503, "SetMetalurgicalLengthMax", "mm", "SetMetMax", "Secondary", 2, 0, 26000, 1, 8, 0, 0, 26000, 1, 0},  // 501
+    {504, "Aux", "°C", "Aux", "Secondary", 2, 0, 1600, 1, 8, 0, 0, 1600, 0, 0},  // 502
+    {505, "Aux", "°C", "Aux", "Secondary", 2, 0, 1600, 1, 8, 0, 0, 1600, 0, 0},  // 503
+    {506, "Aux", "°C", "Aux", "Secondary", 2, 0, 1600, 1, 8, 0, 0, 1600, 0, 0},  // 504
+    {507, "Aux", "°C", "Aux", "Secondary", 2, 0, 1600, 1, 8, 0, 0, 1600, 0, 0},  // 505
+    {508, "Aux", "°C", "Aux", "Secondary", 2, 0, 1600, 1, 8, 0, 0, 1600, 0, 0},  // 506
+    {509, "Aux", "°C", "Aux", "Secondary", 2, 0, 1600, 1, 8, 0, 0, 1600, 0, 0},  // 507
     {510, "Tsuper", "°C", "Tsuper", "Technology", 2, 1200, 1600, 1, 8, 0, 1200, 1600, 1, 1},  // 508
-    {511, "TLikvidus", "°C", "TLiq", "Technology", 2, 1200, 1600, 1, 8, 0, 1200, 1600, 1,
-     1},                                                                                      // 509
+    {511, "TLikvidus", "°C", "TLiq", "Technology", 2, 1200, 1600, 1, 8, 0, 1200, 1600, 1, 1},  // 509
     {512, "Tsolidus", "°C", "TSol", "Technology", 2, 1200, 1600, 1, 8, 0, 1200, 1600, 1, 1},  // 510
-    {513, "SegmentSurfaceTemperature_SR_00", "°C", "T_SR_00", "Temperature", 2, 0, 1600, 1, 8, 0, 0,
-     1600, 1, 0},  // 511
-    {514, "SegmentSurfaceTemperature_SR_01", "°C", "T_SR_01", "Temperature", 2, 0, 1600, 1, 8, 0, 0,
-     1600, 1, 0},  // 512
-    {515, "SegmentSurfaceTemperature_SR_02", "°C", "T_SR_02", "Temperature", 2, 0, 1600, 1, 8, 0, 0,
-     1600, 1, 0},  // 513
-    {516, "SegmentSurfaceTemperature_SR_03", "°C", "T_SR_03", "Temperature", 2, 0, 1600, 1, 8, 0, 0,
-     1600, 1, 0},  // 514
-    {517, "SegmentSurfaceTemperature_SR_04", "°C", "T_SR_04", "Temperature", 2, 0, 1600, 1, 8, 0, 0,
-     1600, 1, 0},  // 515
-    {518, "SegmentSurfaceTemperature_SR_05", "°C", "T_SR_05", "Temperature", 2, 0, 1600, 1, 8, 0, 0,
-     1600, 1, 0},  // 516
-    {519, "SegmentSurfaceTemperature_SR_06", "°C", "T_SR_06", "Temperature", 2, 0, 1600, 1, 8, 0, 0,
-     1600, 1, 0},  // 517
-    {520, "SegmentSurfaceTemperature_SR_07", "°C", "T_SR_07", "Temperature", 2, 0, 1600, 1, 8, 0, 0,
-     1600, 1, 0},  // 518
-    {521, "SegmentSurfaceTemperature_SR_08", "°C", "T_SR_08", "Temperature", 2, 0, 1600, 1, 8, 0, 0,
-     1600, 1, 0},  // 519
-    {522, "SegmentSurfaceTemperature_SR_09", "°C", "T_SR_09", "Temperature", 2, 0, 1600, 1, 8, 0, 0,
-     1600, 1, 0},  // 520
-    {523, "SegmentSurfaceTemperature_SR_10", "°C", "T_SR_10", "Temperature", 2, 0, 1600, 1, 8, 0, 0,
-     1600, 1, 0},  // 521
-    {524, "SegmentSurfaceTemperature_SR_11", "°C", "T_SR_11", "Temperature", 2, 0, 1600, 1, 8, 0, 0,
-     1600, 1, 0},  // 522
-    {525, "SegmentSurfaceTemperature_SR_12", "°C", "T_SR_12", "Temperature", 2, 0, 1600, 1, 8, 0, 0,
-     1600, 1, 0},  // 523
-    {526, "SegmentSurfaceTemperature_SR_13", "°C", "T_SR_13", "Temperature", 2, 0, 1600, 1, 8, 0, 0,
-     1600, 1, 0},  // 524
-    {527, "SegmentSurfaceTemperature_SR_14", "°C", "T_SR_14", "Temperature", 2, 0, 1600, 1, 8, 0, 0,
-     1600, 1, 0},  // 525
-    {528, "SegmentSurfaceTemperature_SR_15", "°C", "T_SR_15", "Temperature", 2, 0, 1600, 1, 8, 0, 0,
-     1600, 1, 0},  // 526
-    {529, "SegmentSurfaceTemperature_SR_16", "°C", "T_SR_16", "Temperature", 2, 0, 1600, 1, 8, 0, 0,
-     1600, 1, 0},  // 527
-    {530, "SegmentSurfaceTemperature_SR_17", "°C", "T_SR_17", "Temperature", 2, 0, 1600, 1, 8, 0, 0,
-     1600, 0, 0},  // 528
-    {531, "SegmentSurfaceTemperature_SR_18", "°C", "T_SR_18", "Temperature", 2, 0, 1600, 1, 8, 0, 0,
-     1600, 0, 0},  // 529
-    {532, "SegmentSurfaceTemperature_SR_19", "°C", "T_SR_19", "Temperature", 2, 0, 1600, 1, 8, 0, 0,
-     1600, 0, 0},  // 530
-    {533, "SegmentSurfaceTemperature_LR_00", "°C", "T_LR_00", "Temperature", 2, 0, 1600, 1, 8, 0, 0,
-     1600, 1, 0},  // 531
-    {534, "SegmentSurfaceTemperature_LR_01", "°C", "T_LR_01", "Temperature", 2, 0, 1600, 1, 8, 0, 0,
-     1600, 1, 0},  // 532
-    {535, "SegmentSurfaceTemperature_LR_02", "°C", "T_LR_02", "Temperature", 2, 0, 1600, 1, 8, 0, 0,
-     1600, 1, 0},  // 533
-    {536, "SegmentSurfaceTemperature_LR_03", "°C", "T_LR_03", "Temperature", 2, 0, 1600, 1, 8, 0, 0,
-     1600, 1, 0},  // 534
-    {537, "SegmentSurfaceTemperature_LR_04", "°C", "T_LR_04", "Temperature", 2, 0, 1600, 1, 8, 0, 0,
-     1600, 1, 0},  // 535
-    {538, "SegmentSurfaceTemperature_LR_05", "°C", "T_LR_05", "Temperature", 2, 0, 1600, 1, 8, 0, 0,
-     1600, 1, 0},  // 536
-    {539, "SegmentSurfaceTemperature_LR_06", "°C", "T_LR_06", "Temperature", 2, 0, 1600, 1, 8, 0, 0,
-     1600, 1, 0},  // 537
-    {540, "SegmentSurfaceTemperature_LR_07", "°C", "T_LR_07", "Temperature", 2, 0, 1600, 1, 8, 0, 0,
-     1600, 1, 0},  // 538
-    {547, "SegmentSurfaceTemperature_LR_08", "°C", "T_LR_08", "Temperature", 2, 0, 1600, 1, 8, 0, 0,
-     1600, 1, 0},  // 539
-    {548, "SegmentSurfaceTemperature_LR_09", "°C", "T_LR_09", "Temperature", 2, 0, 1600, 1, 8, 0, 0,
-     1600, 1, 0},  // 540
-    {549, "SegmentSurfaceTemperature_LR_10", "°C", "T_LR_10", "Temperature", 2, 0, 1600, 1, 8, 0, 0,
-     1600, 1, 0},  // 541
-    {550, "SegmentSurfaceTemperature_LR_11", "°C", "T_LR_11", "Temperature", 2, 0, 1600, 1, 8, 0, 0,
-     1600, 1, 0},  // 542
-    {551, "SegmentSurfaceTemperature_LR_12", "°C", "T_LR_12", "Temperature", 2, 0, 1600, 1, 8, 0, 0,
-     1600, 1, 0},  // 543
-    {552, "SegmentSurfaceTemperature_LR_13", "°C", "T_LR_13", "Temperature", 2, 0, 1600, 1, 8, 0, 0,
-     1600, 1, 0},  // 544
-    {553, "SegmentSurfaceTemperature_LR_14", "°C", "T_LR_14", "Temperature", 2, 0, 1600, 1, 8, 0, 0,
-     1600, 1, 0},  // 545
-    {554, "SegmentSurfaceTemperature_LR_15", "°C", "T_LR_15", "Temperature", 2, 0, 1600, 1, 8, 0, 0,
-     1600, 1, 0},  // 546
-    {555, "SegmentSurfaceTemperature_LR_16", "°C", "T_LR_16", "Temperature", 2, 0, 1600, 1, 8, 0, 0,
-     1600, 1, 0},  // 547
-    {556, "SegmentSurfaceTemperature_LR_17", "°C", "T_LR_17", "Temperature", 2, 0, 1600, 1, 8, 0, 0,
-     1600, 0, 0},  // 548
-    {557, "SegmentSurfaceTemperature_LR_18", "°C", "T_LR_18", "Temperature", 2, 0, 1600, 1, 8, 0, 0,
-     1600, 0, 0},  // 549
-    {558, "SegmentSurfaceTemperature_LR_19", "°C", "T_LR_19", "Temperature", 2, 0, 1600, 1, 8, 0, 0,
-     1600, 0, 0},  // 550
-    {559, "SegmentSurfaceTemperature_Side_00", "°C", "T_Side_00", "Temperature", 2, 0, 1600, 1, 8,
-     0, 0, 1600, 1, 0},  // 551
-    {560, "SegmentSurfaceTemperature_Side_01", "°C", "T_Side_01", "Temperature", 2, 0, 1600, 1, 8,
-     0, 0, 1600, 1, 0},  // 552
-    {561, "SegmentSurfaceTemperature_Side_02", "°C", "T_Side_02", "Temperature", 2, 0, 1600, 1, 8,
-     0, 0, 1600, 1, 0},  // 553
-    {562, "SegmentSurfaceTemperature_Side_03", "°C", "T_Side_03", "Temperature", 2, 0, 1600, 1, 8,
-     0, 0, 1600, 1, 0},  // 554
-    {563, "SegmentSurfaceTemperature_Side_04", "°C", "T_Side_04", "Temperature", 2, 0, 1600, 1, 8,
-     0, 0, 1600, 1, 0},  // 555
-    {564, "SegmentSurfaceTemperature_Side_05", "°C", "T_Side_05", "Temperature", 2, 0, 1600, 1, 8,
-     0, 0, 1600, 1, 0},  // 556
-    {565, "SegmentSurfaceTemperature_Side_06", "°C", "T_Side_06", "Temperature", 2, 0, 1600, 1, 8,
-     0, 0, 1600, 1, 0},  // 557
-    {566, "SegmentSurfaceTemperature_Side_07", "°C", "T_Side_07", "Temperature", 2, 0, 1600, 1, 8,
-     0, 0, 1600, 1, 0},  // 558
-    {567, "SegmentSurfaceTemperature_Side_08", "°C", "T_Side_08", "Temperature", 2, 0, 1600, 1, 8,
-     0, 0, 1600, 1, 0},  // 559
-    {568, "SegmentSurfaceTemperature_Side_09", "°C", "T_Side_09", "Temperature", 2, 0, 1600, 1, 8,
-     0, 0, 1600, 1, 0},  // 560
-    {569, "SegmentSurfaceTemperature_Side_10", "°C", "T_Side_10", "Temperature", 2, 0, 1600, 1, 8,
-     0, 0, 1600, 1, 0},  // 561
-    {560, "SegmentSurfaceTemperature_Side_11", "°C", "T_Side_11", "Temperature", 2, 0, 1600, 1, 8,
-     0, 0, 1600, 1, 0},  // 562
-    {571, "SegmentSurfaceTemperature_Side_12", "°C", "T_Side_12", "Temperature", 2, 0, 1600, 1, 8,
-     0, 0, 1600, 1, 0},  // 563
-    {572, "SegmentSurfaceTemperature_Side_13", "°C", "T_Side_13", "Temperature", 2, 0, 1600, 1, 8,
-     0, 0, 1600, 1, 0},  // 564
-    {573, "SegmentSurfaceTemperature_Side_14", "°C", "T_Side_14", "Temperature", 2, 0, 1600, 1, 8,
-     0, 0, 1600, 1, 0},  // 565
-    {574, "SegmentSurfaceTemperature_Side_15", "°C", "T_Side_15", "Temperature", 2, 0, 1600, 1, 8,
-     0, 0, 1600, 1, 0},  // 566
-    {575, "SegmentSurfaceTemperature_Side_16", "°C", "T_Side_16", "Temperature", 2, 0, 1600, 1, 8,
-     0, 0, 1600, 1, 0},  // 567
-    {576, "SegmentSurfaceTemperature_Side_17", "°C", "T_Side_17", "Temperature", 2, 0, 1600, 1, 8,
-     0, 0, 1600, 0, 0},  // 568
-    {577, "SegmentSurfaceTemperature_Side_18", "°C", "T_Side_18", "Temperature", 2, 0, 1600, 1, 8,
-     0, 0, 1600, 0, 0},  // 569
-    {578, "SegmentSurfaceTemperature_Side_19", "°C", "T_Side_19", "Temperature", 2, 0, 1600, 1, 8,
-     0, 0, 1600, 0, 0},  // 570
-    {579, "SegmentShell_SR_00", "mm", "Shell_SR_00", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1,
-     0},  // 571
-    {580, "SegmentShell_SR_01", "mm", "Shell_SR_01", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1,
-     0},  // 572
-    {581, "SegmentShell_SR_02", "mm", "Shell_SR_02", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1,
-     0},  // 573
-    {582, "SegmentShell_SR_03", "mm", "Shell_SR_03", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1,
-     0},  // 574
-    {583, "SegmentShell_SR_04", "mm", "Shell_SR_04", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1,
-     0},  // 575
-    {584, "SegmentShell_SR_05", "mm", "Shell_SR_05", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1,
-     0},  // 576
-    {585, "SegmentShell_SR_06", "mm", "Shell_SR_06", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1,
-     0},  // 577
-    {586, "SegmentShell_SR_07", "mm", "Shell_SR_07", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1,
-     0},  // 578
-    {587, "SegmentShell_SR_08", "mm", "Shell_SR_08", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1,
-     0},  // 579
-    {588, "SegmentShell_SR_09", "mm", "Shell_SR_09", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1,
-     0},  // 580
-    {589, "SegmentShell_SR_10", "mm", "Shell_SR_10", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1,
-     0},  // 581
-    {590, "SegmentShell_SR_11", "mm", "Shell_SR_11", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1,
-     0},  // 582
-    {591, "SegmentShell_SR_12", "mm", "Shell_SR_12", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1,
-     0},  // 583
-    {592, "SegmentShell_SR_13", "mm", "Shell_SR_13", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1,
-     0},  // 584
-    {593, "SegmentShell_SR_14", "mm", "Shell_SR_14", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1,
-     0},  // 585
-    {594, "SegmentShell_SR_15", "mm", "Shell_SR_15", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1,
-     0},  // 586
-    {595, "SegmentShell_SR_16", "mm", "Shell_SR_16", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1,
-     0},  // 587
-    {596, "SegmentShell_SR_17", "mm", "Shell_SR_17", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 0,
-     0},  // 588
-    {597, "SegmentShell_SR_18", "mm", "Shell_SR_18", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 0,
-     0},  // 589
-    {598, "SegmentShell_SR_19", "mm", "Shell_SR_19", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 0,
-     0},  // 590
-    {599, "SegmentShell_LR_00", "mm", "Shell_LR_00", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1,
-     0},  // 591
-    {600, "SegmentShell_LR_01", "mm", "Shell_LR_01", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1,
-     0},  // 592
-    {601, "SegmentShell_LR_02", "mm", "Shell_LR_02", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1,
-     0},  // 593
-    {602, "SegmentShell_LR_03", "mm", "Shell_LR_03", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1,
-     0},  // 594
-    {603, "SegmentShell_LR_04", "mm", "Shell_LR_04", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1,
-     0},  // 595
-    {604, "SegmentShell_LR_05", "mm", "Shell_LR_05", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1,
-     0},  // 596
-    {605, "SegmentShell_LR_06", "mm", "Shell_LR_06", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1,
-     0},  // 597
-    {606, "SegmentShell_LR_07", "mm", "Shell_LR_07", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1,
-     0},  // 598
-    {607, "SegmentShell_LR_08", "mm", "Shell_LR_08", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1,
-     0},  // 599
-    {608, "SegmentShell_LR_09", "mm", "Shell_LR_09", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1,
-     0},  // 600
-    {609, "SegmentShell_LR_10", "mm", "Shell_LR_10", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1,
-     0},  // 601
-    {610, "SegmentShell_LR_11", "mm", "Shell_LR_11", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1,
-     0},  // 602
-    {611, "SegmentShell_LR_12", "mm", "Shell_LR_12", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1,
-     0},  // 603
-    {612, "SegmentShell_LR_13", "mm", "Shell_LR_13", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1,
-     0},  // 604
-    {613, "SegmentShell_LR_14", "mm", "Shell_LR_14", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1,
-     0},  // 605
-    {614, "SegmentShell_LR_15", "mm", "Shell_LR_15", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1,
-     0},  // 606
-    {615, "SegmentShell_LR_16", "mm", "Shell_LR_16", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1,
-     0},  // 607
-    {616, "SegmentShell_LR_17", "mm", "Shell_LR_17", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 0,
-     0},  // 608
-    {617, "SegmentShell_LR_18", "mm", "Shell_LR_18", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 0,
-     0},  // 609
-    {618, "SegmentShell_LR_19", "mm", "Shell_LR_19", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 0,
-     0},  // 610
-    {619, "SegmentShell_Side_00", "mm", "Shell_Side_00", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1,
-     0},  // 611
-    {620, "SegmentShell_Side_01", "mm", "Shell_Side_01", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1,
-     0},  // 612
-    {621, "SegmentShell_Side_02", "mm", "Shell_Side_02", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1,
-     0},  // 613
-    {622, "SegmentShell_Side_03", "mm", "Shell_Side_03", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1,
-     0},  // 614
-    {623, "SegmentShell_Side_04", "mm", "Shell_Side_04", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1,
-     0},  // 615
-    {624, "SegmentShell_Side_05", "mm", "Shell_Side_05", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1,
-     0},  // 616
-    {625, "SegmentShell_Side_06", "mm", "Shell_Side_06", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1,
-     0},  // 617
-    {626, "SegmentShell_Side_07", "mm", "Shell_Side_07", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1,
-     0},  // 618
-    {627, "SegmentShell_Side_08", "mm", "Shell_Side_08", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1,
-     0},  // 619
-    {628, "SegmentShell_Side_09", "mm", "Shell_Side_09", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1,
-     0},  // 620
-    {629, "SegmentShell_Side_10", "mm", "Shell_Side_10", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1,
-     0},  // 621
-    {630, "SegmentShell_Side_11", "mm", "Shell_Side_11", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1,
-     0},  // 622
-    {631, "SegmentShell_Side_12", "mm", "Shell_Side_12", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1,
-     0},  // 623
-    {632, "SegmentShell_Side_13", "mm", "Shell_Side_13", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1,
-     0},  // 624
-    {633, "SegmentShell_Side_14", "mm", "Shell_Side_14", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1,
-     0},  // 625
-    {634, "SegmentShell_Side_15", "mm", "Shell_Side_15", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1,
-     0},  // 626
-    {635, "SegmentShell_Side_16", "mm", "Shell_Side_16", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1,
-     0},  // 627
-    {636, "SegmentShell_Side_17", "mm", "Shell_Side_17", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 0,
-     0},  // 628
-    {637, "SegmentShell_Side_18", "mm", "Shell_Side_18", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 0,
-     0},  // 629
-    {638, "SegmentShell_Side_19", "mm", "Shell_Side_19", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 0,
-     0},  // 630
-    {639, "CoolingSurfaceTemperature_SR_00", "°C", "TcSR_00", "Temperature", 2, 0, 1600, 1, 8, 0, 0,
-     1600, 1, 0},  // 631
-    {640, "CoolingSurfaceTemperature_SR_01", "°C", "TcSR_01", "Temperature", 2, 0, 1600, 1, 8, 0, 0,
-     1600, 1, 0},  // 632
-    {641, "CoolingSurfaceTemperature_SR_02", "°C", "TcSR_02", "Temperature", 2, 0, 1600, 1, 8, 0, 0,
-     1600, 1, 0},  // 633
-    {642, "CoolingSurfaceTemperature_SR_03", "°C", "TcSR_03", "Temperature", 2, 0, 1600, 1, 8, 0, 0,
-     1600, 1, 0},  // 634
-    {644, "CoolingSurfaceTemperature_SR_04", "°C", "TcSR_04", "Temperature", 2, 0, 1600, 1, 8, 0, 0,
-     1600, 1, 0},  // 635
-    {644, "CoolingSurfaceTemperature_SR_05", "°C", "TcSR_05", "Temperature", 2, 0, 1600, 1, 8, 0, 0,
-     1600, 1, 0},  // 636
-    {645, "CoolingSurfaceTemperature_SR_06", "°C", "TcSR_06", "Temperature", 2, 0, 1600, 1, 8, 0, 0,
-     1600, 1, 0},  // 637
-    {646, "CoolingSurfaceTemperature_SR_07", "°C", "TcSR_07", "Temperature", 2, 0, 1600, 1, 8, 0, 0,
-     1600, 1, 0},  // 638
-    {647, "CoolingSurfaceTemperature_SR_08", "°C", "TcSR_08", "Temperature", 2, 0, 1600, 1, 8, 0, 0,
-     1600, 1, 0},  // 639
-    {648, "CoolingSurfaceTemperature_SR_09", "°C", "TcSR_09", "Temperature", 2, 0, 1600, 1, 8, 0, 0,
-     1600, 1, 0},  // 640
-    {649, "CoolingSurfaceTemperature_SR_10", "°C", "TcSR_10", "Temperature", 2, 0, 1600, 1, 8, 0, 0,
-     1600, 1, 0},  // 641
-    {650, "CoolingSurfaceTemperature_SR_11", "°C", "TcSR_11", "Temperature", 2, 0, 1600, 1, 8, 0, 0,
-     1600, 1, 0},  // 642
-    {651, "CoolingSurfaceTemperature_SR_12", "°C", "TcSR_12", "Temperature", 2, 0, 1600, 1, 8, 0, 0,
-     1600, 1, 0},  // 643
-    {652, "CoolingSurfaceTemperature_SR_13", "°C", "TcSR_13", "Temperature", 2, 0, 1600, 1, 8, 0, 0,
-     1600, 1, 0},  // 644
-    {653, "CoolingSurfaceTemperature_SR_14", "°C", "TcSR_14", "Temperature", 2, 0, 1600, 1, 8, 0, 0,
-     1600, 1, 0},  // 645
-    {654, "CoolingSurfaceTemperature_SR_15", "°C", "TcSR_15", "Temperature", 2, 0, 1600, 1, 8, 0, 0,
-     1600, 1, 0},  // 646
-    {655, "CoolingSurfaceTemperature_SR_16", "°C", "TcSR_16", "Temperature", 2, 0, 1600, 1, 8, 0, 0,
-     1600, 1, 0},  // 647
-    {656, "CoolingSurfaceTemperature_SR_17", "°C", "TcSR_17", "Temperature", 2, 0, 1600, 1, 8, 0, 0,
-     1600, 1, 0},  // 648
-    {657, "CoolingSurfaceTemperature_SR_18", "°C", "TcSR_18", "Temperature", 2, 0, 1600, 1, 8, 0, 0,
-     1600, 1, 0},  // 649
-    {658, "CoolingSurfaceTemperature_SR_19", "°C", "TcSR_19", "Temperature", 2, 0, 1600, 1, 8, 0, 0,
-     1600, 1, 0},  // 650
-    {659, "CoolingSurfaceTemperature_LR_00", "°C", "TcLR_00", "Temperature", 2, 0, 1600, 1, 8, 0, 0,
-     1600, 1, 0},  // 651
-    {660, "CoolingSurfaceTemperature_LR_01", "°C", "TcLR_01", "Temperature", 2, 0, 1600, 1, 8, 0, 0,
-     1600, 1, 0},  // 652
-    {661, "CoolingSurfaceTemperature_LR_02", "°C", "TcLR_02", "Temperature", 2, 0, 1600, 1, 8, 0, 0,
-     1600, 1, 0},  // 653
-    {662, "CoolingSurfaceTemperature_LR_03", "°C", "TcLR_03", "Temperature", 2, 0, 1600, 1, 8, 0, 0,
-     1600, 1, 0},  // 654
-    {664, "CoolingSurfaceTemperature_LR_04", "°C", "TcLR_04", "Temperature", 2, 0, 1600, 1, 8, 0, 0,
-     1600, 1, 0},  // 655
-    {664, "CoolingSurfaceTemperature_LR_05", "°C", "TcLR_05", "Temperature", 2, 0, 1600, 1, 8, 0, 0,
-     1600, 1, 0},  // 656
-    {665, "CoolingSurfaceTemperature_LR_06", "°C", "TcLR_06", "Temperature", 2, 0, 1600, 1, 8, 0, 0,
-     1600, 1, 0},  // 657
-    {666, "CoolingSurfaceTemperature_LR_07", "°C", "TcLR_07", "Temperature", 2, 0, 1600, 1, 8, 0, 0,
-     1600, 1, 0},  // 658
-    {667, "CoolingSurfaceTemperature_LR_08", "°C", "TcLR_08", "Temperature", 2, 0, 1600, 1, 8, 0, 0,
-     1600, 1, 0},  // 659
-    {668, "CoolingSurfaceTemperature_LR_09", "°C", "TcLR_09", "Temperature", 2, 0, 1600, 1, 8, 0, 0,
-     1600, 1, 0},  // 660
-    {669, "CoolingSurfaceTemperature_LR_10", "°C", "TcLR_10", "Temperature", 2, 0, 1600, 1, 8, 0, 0,
-     1600, 1, 0},  // 661
-    {670, "CoolingSurfaceTemperature_LR_11", "°C", "TcLR_11", "Temperature", 2, 0, 1600, 1, 8, 0, 0,
-     1600, 1, 0},  // 662
-    {671, "CoolingSurfaceTemperature_LR_12", "°C", "TcLR_12", "Temperature", 2, 0, 1600, 1, 8, 0, 0,
-     1600, 1, 0},  // 663
-    {672, "CoolingSurfaceTemperature_LR_13", "°C", "TcLR_13", "Temperature", 2, 0, 1600, 1, 8, 0, 0,
-     1600, 1, 0},  // 664
-    {673, "CoolingSurfaceTemperature_LR_14", "°C", "TcLR_14", "Temperature", 2, 0, 1600, 1, 8, 0, 0,
-     1600, 1, 0},  // 665
-    {674, "CoolingSurfaceTemperature_LR_15", "°C", "TcLR_15", "Temperature", 2, 0, 1600, 1, 8, 0, 0,
-     1600, 1, 0},  // 666
-    {675, "CoolingSurfaceTemperature_LR_16", "°C", "TcLR_16", "Temperature", 2, 0, 1600, 1, 8, 0, 0,
-     1600, 1, 0},  // 667
-    {676, "CoolingSurfaceTemperature_LR_17", "°C", "TcLR_17", "Temperature", 2, 0, 1600, 1, 8, 0, 0,
-     1600, 1, 0},  // 668
-    {677, "CoolingSurfaceTemperature_LR_18", "°C", "TcLR_18", "Temperature", 2, 0, 1600, 1, 8, 0, 0,
-     1600, 1, 0},  // 669
-    {678, "CoolingSurfaceTemperature_LR_19", "°C", "TcLR_19", "Temperature", 2, 0, 1600, 1, 8, 0, 0,
-     1600, 1, 0},  // 670
-    {679, "CoolingSurfaceTemperature_Side_00", "°C", "TcSide_00", "Temperature", 2, 0, 1600, 1, 8,
-     0, 0, 1600, 1, 0},  // 671
-    {680, "CoolingSurfaceTemperature_Side_01", "°C", "TcSide_01", "Temperature", 2, 0, 1600, 1, 8,
-     0, 0, 1600, 1, 0},  // 672
-    {681, "CoolingSurfaceTemperature_Side_02", "°C", "TcSide_02", "Temperature", 2, 0, 1600, 1, 8,
-     0, 0, 1600, 1, 0},  // 673
-    {682, "CoolingSurfaceTemperature_Side_03", "°C", "TcSide_03", "Temperature", 2, 0, 1600, 1, 8,
-     0, 0, 1600, 1, 0},  // 674
-    {684, "CoolingSurfaceTemperature_Side_04", "°C", "TcSide_04", "Temperature", 2, 0, 1600, 1, 8,
-     0, 0, 1600, 1, 0},  // 675
-    {684, "CoolingSurfaceTemperature_Side_05", "°C", "TcSide_05", "Temperature", 2, 0, 1600, 1, 8,
-     0, 0, 1600, 1, 0},  // 676
-    {685, "CoolingSurfaceTemperature_Side_06", "°C", "TcSide_06", "Temperature", 2, 0, 1600, 1, 8,
-     0, 0, 1600, 1, 0},  // 677
-    {686, "CoolingSurfaceTemperature_Side_07", "°C", "TcSide_07", "Temperature", 2, 0, 1600, 1, 8,
-     0, 0, 1600, 1, 0},  // 678
-    {687, "CoolingSurfaceTemperature_Side_08", "°C", "TcSide_08", "Temperature", 2, 0, 1600, 1, 8,
-     0, 0, 1600, 1, 0},  // 679
-    {688, "CoolingSurfaceTemperature_Side_09", "°C", "TcSide_09", "Temperature", 2, 0, 1600, 1, 8,
-     0, 0, 1600, 1, 0},  // 680
-    {689, "CoolingSurfaceTemperature_Side_10", "°C", "TcSide_10", "Temperature", 2, 0, 1600, 1, 8,
-     0, 0, 1600, 1, 0},  // 681
-    {690, "CoolingSurfaceTemperature_Side_11", "°C", "TcSide_11", "Temperature", 2, 0, 1600, 1, 8,
-     0, 0, 1600, 1, 0},  // 682
-    {691, "CoolingSurfaceTemperature_Side_12", "°C", "TcSide_12", "Temperature", 2, 0, 1600, 1, 8,
-     0, 0, 1600, 1, 0},  // 683
-    {692, "CoolingSurfaceTemperature_Side_13", "°C", "TcSide_13", "Temperature", 2, 0, 1600, 1, 8,
-     0, 0, 1600, 1, 0},  // 684
-    {693, "CoolingSurfaceTemperature_Side_14", "°C", "TcSide_14", "Temperature", 2, 0, 1600, 1, 8,
-     0, 0, 1600, 1, 0},  // 685
-    {694, "CoolingSurfaceTemperature_Side_15", "°C", "TcSide_15", "Temperature", 2, 0, 1600, 1, 8,
-     0, 0, 1600, 1, 0},  // 686
-    {695, "CoolingSurfaceTemperature_Side_16", "°C", "TcSide_16", "Temperature", 2, 0, 1600, 1, 8,
-     0, 0, 1600, 1, 0},  // 687
-    {696, "CoolingSurfaceTemperature_Side_17", "°C", "TcSide_17", "Temperature", 2, 0, 1600, 1, 8,
-     0, 0, 1600, 1, 0},  // 688
-    {697, "CoolingSurfaceTemperature_Side_18", "°C", "TcSide_18", "Temperature", 2, 0, 1600, 1, 8,
-     0, 0, 1600, 1, 0},  // 689
-    {698, "CoolingSurfaceTemperature_Side_19", "°C", "TcSide_19", "Temperature", 2, 0, 1600, 1, 8,
-     0, 0, 1600, 1, 0},  // 690
-    {699, "CoolingShell_SR_00", "mm", "CShell_SR_00", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1,
-     0},  // 691
-    {700, "CoolingShell_SR_01", "mm", "CShell_SR_01", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1,
-     0},  // 692
-    {701, "CoolingShell_SR_02", "mm", "CShell_SR_02", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1,
-     0},  // 693
-    {702, "CoolingShell_SR_03", "mm", "CShell_SR_03", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1,
-     0},  // 694
-    {703, "CoolingShell_SR_04", "mm", "CShell_SR_04", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1,
-     0},  // 695
-    {704, "CoolingShell_SR_05", "mm", "CShell_SR_05", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1,
-     0},  // 696
-    {705, "CoolingShell_SR_06", "mm", "CShell_SR_06", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1,
-     0},  // 697
-    {706, "CoolingShell_SR_07", "mm", "CShell_SR_07", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1,
-     0},  // 698
-    {707, "CoolingShell_SR_08", "mm", "CShell_SR_08", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1,
-     0},  // 699
-    {708, "CoolingShell_SR_09", "mm", "CShell_SR_09", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1,
-     0},  // 700
-    {709, "CoolingShell_SR_10", "mm", "CShell_SR_10", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1,
-     0},  // 701
-    {710, "CoolingShell_SR_11", "mm", "CShell_SR_11", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1,
-     0},  // 702
-    {711, "CoolingShell_SR_12", "mm", "CShell_SR_12", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1,
-     0},  // 703
-    {712, "CoolingShell_SR_13", "mm", "CShell_SR_13", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1,
-     0},  // 704
-    {713, "CoolingShell_SR_14", "mm", "CShell_SR_14", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1,
-     0},  // 705
-    {714, "CoolingShell_SR_15", "mm", "CShell_SR_15", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1,
-     0},  // 706
-    {715, "CoolingShell_SR_16", "mm", "CShell_SR_16", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1,
-     0},  // 707
-    {716, "CoolingShell_SR_17", "mm", "CShell_SR_17", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1,
-     0},  // 708
-    {717, "CoolingShell_SR_18", "mm", "CShell_SR_18", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1,
-     0},  // 709
-    {718, "CoolingShell_SR_19", "mm", "CShell_SR_19", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1,
-     0},  // 710
-    {719, "CoolingShell_LR_00", "mm", "CShell_LR_00", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1,
-     0},  // 711
-    {720, "CoolingShell_LS_01", "mm", "CShell_LS_01", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1,
-     0},  // 712
-    {721, "CoolingShell_LR_02", "mm", "CShell_LR_02", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1,
-     0},  // 713
-    {722, "CoolingShell_LR_03", "mm", "CShell_LR_03", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1,
-     0},  // 714
-    {723, "CoolingShell_LR_04", "mm", "CShell_LR_04", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1,
-     0},  // 715
-    {724, "CoolingShell_LR_05", "mm", "CShell_LR_05", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1,
-     0},  // 716
-    {725, "CoolingShell_LR_06", "mm", "CShell_LR_06", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1,
-     0},  // 717
-    {726, "CoolingShell_LR_07", "mm", "CShell_LR_07", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1,
-     0},  // 718
-    {727, "CoolingShell_LR_08", "mm", "CShell_LR_08", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1,
-     0},  // 719
-    {728, "CoolingShell_LR_09", "mm", "CShell_LR_09", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1,
-     0},  // 720
-    {729, "CoolingShell_LR_10", "mm", "CShell_LR_10", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1,
-     0},  // 721
-    {730, "CoolingShell_LR_11", "mm", "CShell_LR_11", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1,
-     0},  // 722
-    {731, "CoolingShell_LR_12", "mm", "CShell_LR_12", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1,
-     0},  // 723
-    {732, "CoolingShell_LR_13", "mm", "CShell_LR_13", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1,
-     0},  // 724
-    {733, "CoolingShell_LR_14", "mm", "CShell_LR_14", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1,
-     0},  // 725
-    {734, "CoolingShell_LR_15", "mm", "CShell_LR_15", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1,
-     0},  // 726
-    {735, "CoolingShell_LR_16", "mm", "CShell_LR_16", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1,
-     0},  // 727
-    {736, "CoolingShell_LR_17", "mm", "CShell_LR_17", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1,
-     0},  // 728
-    {737, "CoolingShell_LR_18", "mm", "CShell_LR_18", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1,
-     0},  // 729
-    {738, "CoolingShell_LR_19", "mm", "CShell_LR_19", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1,
-     0},  // 730
-    {739, "CoolingShell_Side_00", "mm", "CShell_Side_00", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000,
-     1, 0},  // 731
-    {740, "CoolingShell_Side_01", "mm", "CShell_Side_01", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000,
-     1, 0},  // 732
-    {741, "CoolingShell_Side_02", "mm", "CShell_Side_02", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000,
-     1, 0},  // 733
-    {742, "CoolingShell_Side_03", "mm", "CShell_Side_03", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000,
-     1, 0},  // 734
-    {743, "CoolingShell_Side_04", "mm", "CShell_Side_04", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000,
-     1, 0},  // 735
-    {744, "CoolingShell_Side_05", "mm", "CShell_Side_05", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000,
-     1, 0},  // 736
-    {745, "CoolingShell_Side_06", "mm", "CShell_Side_06", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000,
-     1, 0},  // 737
-    {746, "CoolingShell_Side_07", "mm", "CShell_Side_07", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000,
-     1, 0},  // 738
-    {747, "CoolingShell_Side_08", "mm", "CShell_Side_08", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000,
-     1, 0},  // 739
-    {748, "CoolingShell_Side_09", "mm", "CShell_Side_09", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000,
-     1, 0},  // 740
-    {749, "CoolingShell_Side_10", "mm", "CShell_Side_10", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000,
-     1, 0},  // 741
-    {750, "CoolingShell_Side_11", "mm", "CShell_Side_11", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000,
-     1, 0},  // 742
-    {751, "CoolingShell_Side_12", "mm", "CShell_Side_12", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000,
-     1, 0},  // 743
-    {752, "CoolingShell_Side_13", "mm", "CShell_Side_13", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000,
-     1, 0},  // 744
-    {753, "CoolingShell_Side_14", "mm", "CShell_Side_14", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000,
-     1, 0},  // 745
-    {754, "CoolingShell_Side_15", "mm", "CShell_Side_15", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000,
-     1, 0},  // 746
-    {755, "CoolingShell_Side_16", "mm", "CShell_Side_16", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000,
-     1, 0},  // 747
-    {756, "CoolingShell_Side_17", "mm", "CShell_Side_17", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000,
-     1, 0},  // 748
-    {757, "CoolingShell_Side_18", "mm", "CShell_Side_18", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000,
-     1, 0},  // 749
-    {758, "CoolingShell_Side_19", "mm", "CShell_Side_19", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000,
-     1, 0},  // 750
-    {759, "TemperatureFall_00", "°C", "T_fall_00", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1,
-     0},  // 751
-    {760, "TemperatureFall_01", "°C", "T_fall_01", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1,
-     0},  // 752
-    {761, "TemperatureFall_02", "°C", "T_fall_02", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1,
-     0},  // 753
-    {762, "TemperatureFall_03", "°C", "T_fall_03", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1,
-     0},  // 754
-    {763, "TemperatureFall_04", "°C", "T_fall_04", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1,
-     0},  // 755
-    {764, "TemperatureFall_05", "°C", "T_fall_05", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1,
-     0},  // 756
-    {765, "TemperatureFall_06", "°C", "T_fall_06", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1,
-     0},  // 757
-    {766, "TemperatureFall_07", "°C", "T_fall_07", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1,
-     0},  // 758
-    {767, "TemperatureFall_08", "°C", "T_fall_08", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1,
-     0},  // 759
-    {768, "TemperatureFall_09", "°C", "T_fall_09", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1,
-     0},  // 760
-    {769, "TemperatureFall_10", "°C", "T_fall_10", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1,
-     0},  // 761
-    {770, "TemperatureFall_11", "°C", "T_fall_11", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1,
-     0},  // 762
-    {771, "TemperatureFall_12", "°C", "T_fall_12", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1,
-     0},  // 763
-    {772, "TemperatureFall_13", "°C", "T_fall_13", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1,
-     0},  // 764
-    {773, "TemperatureFall_14", "°C", "T_fall_14", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1,
-     0},  // 765
-    {774, "TemperatureFall_15", "°C", "T_fall_15", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1,
-     0},  // 766
-    {775, "TemperatureFall_16", "°C", "T_fall_16", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1,
-     0},  // 767
-    {776, "TemperatureFall_17", "°C", "T_fall_17", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1,
-     0},  // 768
-    {777, "TemperatureFall_18", "°C", "T_fall_18", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1,
-     0},  // 769
-    {778, "TemperatureFall_19", "°C", "T_fall_19", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1,
-     0},  // 770
-    {779, "TemperatureGrad_00", "°C", "T_Grad_00", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1,
-     0},  // 771
-    {780, "TemperatureGrad_01", "°C", "T_Grad_01", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1,
-     0},  // 772
-    {781, "TemperatureGrad_02", "°C", "T_Grad_02", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1,
-     0},  // 773
-    {782, "TemperatureGrad_03", "°C", "T_Grad_03", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1,
-     0},  // 774
-    {783, "TemperatureGrad_04", "°C", "T_Grad_04", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1,
-     0},  // 775
-    {784, "TemperatureGrad_05", "°C", "T_Grad_05", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1,
-     0},  // 776
-    {785, "TemperatureGrad_06", "°C", "T_Grad_06", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1,
-     0},  // 777
-    {786, "TemperatureGrad_07", "°C", "T_Grad_07", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1,
-     0},  // 778
-    {787, "TemperatureGrad_08", "°C", "T_Grad_08", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1,
-     0},  // 779
-    {788, "TemperatureGrad_09", "°C", "T_Grad_09", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1,
-     0},  // 780
-    {789, "TemperatureGrad_10", "°C", "T_Grad_10", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1,
-     0},  // 781
-    {790, "TemperatureGrad_11", "°C", "T_Grad_11", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1,
-     0},  // 782
-    {791, "TemperatureGrad_12", "°C", "T_Grad_12", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1,
-     0},  // 783
-    {792, "TemperatureGrad_13", "°C", "T_Grad_13", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1,
-     0},  // 784
-    {793, "TemperatureGrad_14", "°C", "T_Grad_14", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1,
-     0},  // 785
-    {794, "TemperatureGrad_15", "°C", "T_Grad_15", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1,
-     0},  // 786
-    {795, "TemperatureGrad_16", "°C", "T_Grad_16", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1,
-     0},  // 787
-    {796, "TemperatureGrad_17", "°C", "T_Grad_17", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1,
-     0},  // 788
-    {797, "TemperatureGrad_18", "°C", "T_Grad_18", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1,
-     0},  // 789
-    {798, "TemperatureGrad_19", "°C", "T_Grad_19", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1,
-     0},  // 790
-    {799, "TemperatureProfile_00", "°C", "T_Profile_00", "Temperature", 2, 0, 1600, 1, 8, 0, 0,
-     1600, 1, 0},  // 791
-    {801, "TemperatureProfile_01", "°C", "T_Profile_01", "Temperature", 2, 0, 1600, 1, 8, 0, 0,
-     1600, 1, 0},  // 792
-    {802, "TemperatureProfile_02", "°C", "T_Profile_02", "Temperature", 2, 0, 1600, 1, 8, 0, 0,
-     1600, 1, 0},  // 793
-    {803, "TemperatureProfile_03", "°C", "T_Profile_03", "Temperature", 2, 0, 1600, 1, 8, 0, 0,
-     1600, 1, 0},  // 794
-    {804, "TemperatureProfile_04", "°C", "T_Profile_04", "Temperature", 2, 0, 1600, 1, 8, 0, 0,
-     1600, 1, 0},  // 795
-    {805, "TemperatureProfile_05", "°C", "T_Profile_05", "Temperature", 2, 0, 1600, 1, 8, 0, 0,
-     1600, 1, 0},  // 796
-    {806, "TemperatureProfile_06", "°C", "T_Profile_06", "Temperature", 2, 0, 1600, 1, 8, 0, 0,
-     1600, 1, 0},  // 797
-    {807, "TemperatureProfile_07", "°C", "T_Profile_07", "Temperature", 2, 0, 1600, 1, 8, 0, 0,
-     1600, 1, 0},  // 798
-    {808, "TemperatureProfile_08", "°C", "T_Profile_08", "Temperature", 2, 0, 1600, 1, 8, 0, 0,
-     1600, 1, 0},  // 799
-    {809, "TemperatureProfile_09", "°C", "T_Profile_09", "Temperature", 2, 0, 1600, 1, 8, 0, 0,
-     1600, 1, 0},  // 800
-    {800, "TemperatureProfile_10", "°C", "T_Profile_10", "Temperature", 2, 0, 1600, 1, 8, 0, 0,
-     1600, 1, 0},  // 801
-    {810, "TemperatureProfile_11", "°C", "T_Profile_11", "Temperature", 2, 0, 1600, 1, 8, 0, 0,
-     1600, 1, 0},  // 802
-    {811, "TemperatureProfile_12", "°C", "T_Profile_12", "Temperature", 2, 0, 1600, 1, 8, 0, 0,
-     1600, 1, 0},  // 803
-    {812, "TemperatureProfile_13", "°C", "T_Profile_13", "Temperature", 2, 0, 1600, 1, 8, 0, 0,
-     1600, 1, 0},  // 804
-    {813, "TemperatureProfile_14", "°C", "T_Profile_14", "Temperature", 2, 0, 1600, 1, 8, 0, 0,
-     1600, 1, 0},  // 805
-    {814, "TemperatureProfile_15", "°C", "T_Profile_15", "Temperature", 2, 0, 1600, 1, 8, 0, 0,
-     1600, 1, 0},  // 806
-    {815, "TemperatureProfile_16", "°C", "T_Profile_16", "Temperature", 2, 0, 1600, 1, 8, 0, 0,
-     1600, 1, 0},  // 807
-    {816, "TemperatureProfile_17", "°C", "T_Profile_17", "Temperature", 2, 0, 1600, 1, 8, 0, 0,
-     1600, 1, 0},  // 808
-    {817, "TemperatureProfile_18", "°C", "T_Profile_18", "Temperature", 2, 0, 1600, 1, 8, 0, 0,
-     1600, 1, 0},  // 809
-    {818, "TemperatureProfile_19", "°C", "T_Profile_19", "Temperature", 2, 0, 1600, 1, 8, 0, 0,
-     1600, 1, 0},  // 810
-    {819, "TemperatureEnd_00", "°C", "T_End_00", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1,
-     0},  // 811
-    {820, "TemperatureEnd_01", "°C", "T_End_01", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1,
-     0},  // 812
-    {821, "TemperatureEnd_02", "°C", "T_End_02", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1,
-     0},  // 813
-    {822, "TemperatureEnd_03", "°C", "T_End_03", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1,
-     0},  // 814
-    {823, "TemperatureEnd_04", "°C", "T_End_04", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1,
-     0},  // 815
-    {824, "TemperatureEnd_05", "°C", "T_End_05", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1,
-     0},  // 816
-    {825, "TemperatureEnd_06", "°C", "T_End_06", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1,
-     0},  // 817
-    {826, "TemperatureEnd_07", "°C", "T_End_07", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1,
-     0},  // 818
-    {827, "TemperatureEnd_08", "°C", "T_End_08", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1,
-     0},  // 819
-    {828, "TemperatureEnd_09", "°C", "T_End_09", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1,
-     0},  // 820
-    {829, "TemperatureEnd_10", "°C", "T_End_10", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1,
-     0},  // 821
-    {830, "TemperatureEnd_11", "°C", "T_End_11", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1,
-     0},  // 822
-    {831, "TemperatureEnd_12", "°C", "T_End_12", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1,
-     0},  // 823
-    {832, "TemperatureEnd_13", "°C", "T_End_13", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1,
-     0},  // 824
-    {833, "TemperatureEnd_14", "°C", "T_End_14", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1,
-     0},  // 825
-    {834, "TemperatureEnd_15", "°C", "T_End_15", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1,
-     0},  // 826
-    {835, "TemperatureEnd_16", "°C", "T_End_16", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1,
-     0},  // 827
-    {836, "TemperatureEnd_17", "°C", "T_End_17", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1,
-     0},  // 828
-    {837, "TemperatureEnd_18", "°C", "T_End_18", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1,
-     0},  // 829
-    {838, "TemperatureEnd_19", "°C", "T_End_19", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1,
-     0},  // 830
-    {839, "HeatLost_00", "J", "HeatLost_00", "Temperature", 2, 0, 1000000000000, 0, 8, 0, 0,
-     1000000000000, 1, 0},  // 831
-    {840, "HeatLost_01", "J", "HeatLost_01", "Temperature", 2, 0, 1000000000000, 0, 8, 0, 0,
-     1000000000000, 1, 0},  // 832
-    {841, "HeatLost_02", "J", "HeatLost_02", "Temperature", 2, 0, 1000000000000, 0, 8, 0, 0,
-     1000000000000, 1, 0},  // 833
-    {842, "HeatLost_03", "J", "HeatLost_03", "Temperature", 2, 0, 1000000000000, 0, 8, 0, 0,
-     1000000000000, 1, 0},  // 834
-    {843, "HeatLost_04", "J", "HeatLost_04", "Temperature", 2, 0, 1000000000000, 0, 8, 0, 0,
-     1000000000000, 1, 0},  // 835
-    {844, "HeatLost_05", "J", "HeatLost_05", "Temperature", 2, 0, 1000000000000, 0, 8, 0, 0,
-     1000000000000, 1, 0},  // 836
-    {845, "HeatLost_06", "J", "HeatLost_06", "Temperature", 2, 0, 1000000000000, 0, 8, 0, 0,
-     1000000000000, 1, 0},  // 837
-    {846, "HeatLost_07", "J", "HeatLost_07", "Temperature", 2, 0, 1000000000000, 0, 8, 0, 0,
-     1000000000000, 1, 0},  // 838
-    {847, "HeatLost_08", "J", "HeatLost_08", "Temperature", 2, 0, 1000000000000, 0, 8, 0, 0,
-     1000000000000, 1, 0},  // 839
-    {848, "HeatLost_09", "J", "HeatLost_09", "Temperature", 2, 0, 1000000000000, 0, 8, 0, 0,
-     1000000000000, 1, 0},  // 840
-    {849, "HeatLost_10", "J", "HeatLost_10", "Temperature", 2, 0, 1000000000000, 0, 8, 0, 0,
-     1000000000000, 1, 0},  // 841
-    {850, "HeatLost_11", "J", "HeatLost_11", "Temperature", 2, 0, 1000000000000, 0, 8, 0, 0,
-     1000000000000, 1, 0},  // 842
-    {851, "HeatLost_12", "J", "HeatLost_12", "Temperature", 2, 0, 1000000000000, 0, 8, 0, 0,
-     1000000000000, 1, 0},  // 843
-    {852, "HeatLost_13", "J", "HeatLost_13", "Temperature", 2, 0, 1000000000000, 0, 8, 0, 0,
-     1000000000000, 1, 0},  // 844
-    {853, "HeatLost_14", "J", "HeatLost_14", "Temperature", 2, 0, 1000000000000, 0, 8, 0, 0,
-     1000000000000, 1, 0},  // 845
-    {854, "HeatLost_15", "J", "HeatLost_15", "Temperature", 2, 0, 1000000000000, 0, 8, 0, 0,
-     1000000000000, 1, 0},  // 846
-    {855, "HeatLost_16", "J", "HeatLost_16", "Temperature", 2, 0, 1000000000000, 0, 8, 0, 0,
-     1000000000000, 1, 0},  // 847
-    {856, "HeatLost_17", "J", "HeatLost_17", "Temperature", 2, 0, 1000000000000, 0, 8, 0, 0,
-     1000000000000, 1, 0},  // 848
-    {857, "HeatLost_18", "J", "HeatLost_18", "Temperature", 2, 0, 1000000000000, 0, 8, 0, 0,
-     1000000000000, 1, 0},  // 849
-    {858, "HeatLost_19", "J", "HeatLost_19", "Temperature", 2, 0, 1000000000000, 0, 8, 0, 0,
-     1000000000000, 1, 0},  // 850
-    {859, "SecFlowPerkg_01", "l/min/kg", "SFkg_01", "Secondary", 2, 0, 10, 3, 8, 0, 0, 10, 1,
-     0},  // 851
-    {860, "SecFlowPerkg_02", "l/min/kg", "SFkg_02", "Secondary", 2, 0, 10, 3, 8, 0, 0, 10, 1,
-     0},  // 852
-    {861, "SecFlowPerkg_03", "l/min/kg", "SFkg_03", "Secondary", 2, 0, 10, 3, 8, 0, 0, 10, 1,
-     0},  // 853
-    {862, "SecFlowPerkg_04", "l/min/kg", "SFkg_04", "Secondary", 2, 0, 10, 3, 8, 0, 0, 10, 1,
-     0},  // 854
-    {863, "SecFlowPerkg_05", "l/min/kg", "SFkg_05", "Secondary", 2, 0, 10, 3, 8, 0, 0, 10, 1,
-     0},  // 855
-    {864, "SecFlowPerkg_06", "l/min/kg", "SFkg_06", "Secondary", 2, 0, 10, 3, 8, 0, 0, 10, 1,
-     0},  // 856
-    {865, "SecFlowPerkg_07", "l/min/kg", "SFkg_07", "Secondary", 2, 0, 10, 3, 8, 0, 0, 10, 1,
-     0},  // 857
-    {866, "SecFlowPerkg_08", "l/min/kg", "SFkg_08", "Secondary", 2, 0, 10, 3, 8, 0, 0, 10, 1,
-     0},  // 858
-    {867, "SecFlowPerkg_09", "l/min/kg", "SFkg_09", "Secondary", 2, 0, 10, 3, 8, 0, 0, 10, 1,
-     0},  // 859
-    {868, "SecFlowPerkg_10", "l/min/kg", "SFkg_10", "Secondary", 2, 0, 10, 3, 8, 0, 0, 10, 1,
-     0},  // 860
-    {869, "SecFlowPerkg_11", "l/min/kg", "SFkg_11", "Secondary", 2, 0, 10, 3, 8, 0, 0, 10, 1,
-     0},  // 861
-    {870, "SecFlowPerkg_12", "l/min/kg", "SFkg_12", "Secondary", 2, 0, 10, 3, 8, 0, 0, 10, 1,
-     0},  // 862
-    {871, "SecFlowPerkg_13", "l/min/kg", "SFkg_13", "Secondary", 2, 0, 10, 3, 8, 0, 0, 10, 1,
-     0},  // 863
-    {872, "SecFlowPerkg_14", "l/min/kg", "SFkg_14", "Secondary", 2, 0, 10, 3, 8, 0, 0, 10, 0,
-     0},  // 864
-    {873, "SecFlowPerkg_15", "l/min/kg", "SFkg_15", "Secondary", 2, 0, 10, 3, 8, 0, 0, 10, 0,
-     0},  // 865
-    {874, "SecFlowPerkg_16", "l/min/kg", "SFkg_16", "Secondary", 2, 0, 10, 3, 8, 0, 0, 10, 0,
-     0},  // 866
-    {875, "SecFlowPerkg_17", "l/min/kg", "SFkg_17", "Secondary", 2, 0, 10, 3, 8, 0, 0, 10, 0,
-     0},  // 867
-    {876, "SecFlowPerkg_18", "l/min/kg", "SFkg_18", "Secondary", 2, 0, 10, 3, 8, 0, 0, 10, 0,
-     0},  // 868
-    {877, "SecFlowPerkg_19", "l/min/kg", "SFkg_19", "Secondary", 2, 0, 10, 3, 8, 0, 0, 10, 0,
-     0},  // 869
-    {878, "SecFlowPerkg_20", "l/min/kg", "SFkg_20", "Secondary", 2, 0, 10, 3, 8, 0, 0, 10, 0,
-     0},  // 870
+    {513, "SegmentSurfaceTemperature_SR_00", "°C", "T_SR_00", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 511
+    {514, "SegmentSurfaceTemperature_SR_01", "°C", "T_SR_01", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 512
+    {515, "SegmentSurfaceTemperature_SR_02", "°C", "T_SR_02", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 513
+    {516, "SegmentSurfaceTemperature_SR_03", "°C", "T_SR_03", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 514
+    {517, "SegmentSurfaceTemperature_SR_04", "°C", "T_SR_04", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 515
+    {518, "SegmentSurfaceTemperature_SR_05", "°C", "T_SR_05", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 516
+    {519, "SegmentSurfaceTemperature_SR_06", "°C", "T_SR_06", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 517
+    {520, "SegmentSurfaceTemperature_SR_07", "°C", "T_SR_07", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 518
+    {521, "SegmentSurfaceTemperature_SR_08", "°C", "T_SR_08", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 519
+    {522, "SegmentSurfaceTemperature_SR_09", "°C", "T_SR_09", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 520
+    {523, "SegmentSurfaceTemperature_SR_10", "°C", "T_SR_10", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 521
+    {524, "SegmentSurfaceTemperature_SR_11", "°C", "T_SR_11", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 522
+    {525, "SegmentSurfaceTemperature_SR_12", "°C", "T_SR_12", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 523
+    {526, "SegmentSurfaceTemperature_SR_13", "°C", "T_SR_13", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 524
+    {527, "SegmentSurfaceTemperature_SR_14", "°C", "T_SR_14", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 525
+    {528, "SegmentSurfaceTemperature_SR_15", "°C", "T_SR_15", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 526
+    {529, "SegmentSurfaceTemperature_SR_16", "°C", "T_SR_16", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 527
+    {530, "SegmentSurfaceTemperature_SR_17", "°C", "T_SR_17", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 0, 0},  // 528
+    {531, "SegmentSurfaceTemperature_SR_18", "°C", "T_SR_18", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 0, 0},  // 529
+    {532, "SegmentSurfaceTemperature_SR_19", "°C", "T_SR_19", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 0, 0},  // 530
+    {533, "SegmentSurfaceTemperature_LR_00", "°C", "T_LR_00", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 531
+    {534, "SegmentSurfaceTemperature_LR_01", "°C", "T_LR_01", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 532
+    {535, "SegmentSurfaceTemperature_LR_02", "°C", "T_LR_02", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 533
+    {536, "SegmentSurfaceTemperature_LR_03", "°C", "T_LR_03", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 534
+    {537, "SegmentSurfaceTemperature_LR_04", "°C", "T_LR_04", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 535
+    {538, "SegmentSurfaceTemperature_LR_05", "°C", "T_LR_05", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 536
+    {539, "SegmentSurfaceTemperature_LR_06", "°C", "T_LR_06", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 537
+    {540, "SegmentSurfaceTemperature_LR_07", "°C", "T_LR_07", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 538
+    {547, "SegmentSurfaceTemperature_LR_08", "°C", "T_LR_08", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 539
+    {548, "SegmentSurfaceTemperature_LR_09", "°C", "T_LR_09", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 540
+    {549, "SegmentSurfaceTemperature_LR_10", "°C", "T_LR_10", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 541
+    {550, "SegmentSurfaceTemperature_LR_11", "°C", "T_LR_11", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 542
+    {551, "SegmentSurfaceTemperature_LR_12", "°C", "T_LR_12", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 543
+    {552, "SegmentSurfaceTemperature_LR_13", "°C", "T_LR_13", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 544
+    {553, "SegmentSurfaceTemperature_LR_14", "°C", "T_LR_14", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 545
+    {554, "SegmentSurfaceTemperature_LR_15", "°C", "T_LR_15", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 546
+    {555, "SegmentSurfaceTemperature_LR_16", "°C", "T_LR_16", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 547
+    {556, "SegmentSurfaceTemperature_LR_17", "°C", "T_LR_17", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 0, 0},  // 548
+    {557, "SegmentSurfaceTemperature_LR_18", "°C", "T_LR_18", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 0, 0},  // 549
+    {558, "SegmentSurfaceTemperature_LR_19", "°C", "T_LR_19", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 0, 0},  // 550
+    {559, "SegmentSurfaceTemperature_Side_00", "°C", "T_Side_00", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 551
+    {560, "SegmentSurfaceTemperature_Side_01", "°C", "T_Side_01", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 552
+    {561, "SegmentSurfaceTemperature_Side_02", "°C", "T_Side_02", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 553
+    {562, "SegmentSurfaceTemperature_Side_03", "°C", "T_Side_03", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 554
+    {563, "SegmentSurfaceTemperature_Side_04", "°C", "T_Side_04", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 555
+    {564, "SegmentSurfaceTemperature_Side_05", "°C", "T_Side_05", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 556
+    {565, "SegmentSurfaceTemperature_Side_06", "°C", "T_Side_06", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 557
+    {566, "SegmentSurfaceTemperature_Side_07", "°C", "T_Side_07", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 558
+    {567, "SegmentSurfaceTemperature_Side_08", "°C", "T_Side_08", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 559
+    {568, "SegmentSurfaceTemperature_Side_09", "°C", "T_Side_09", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 560
+    {569, "SegmentSurfaceTemperature_Side_10", "°C", "T_Side_10", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 561
+    {560, "SegmentSurfaceTemperature_Side_11", "°C", "T_Side_11", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 562
+    {571, "SegmentSurfaceTemperature_Side_12", "°C", "T_Side_12", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 563
+    {572, "SegmentSurfaceTemperature_Side_13", "°C", "T_Side_13", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 564
+    {573, "SegmentSurfaceTemperature_Side_14", "°C", "T_Side_14", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 565
+    {574, "SegmentSurfaceTemperature_Side_15", "°C", "T_Side_15", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 566
+    {575, "SegmentSurfaceTemperature_Side_16", "°C", "T_Side_16", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 567
+    {576, "SegmentSurfaceTemperature_Side_17", "°C", "T_Side_17", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 0, 0},  // 568
+    {577, "SegmentSurfaceTemperature_Side_18", "°C", "T_Side_18", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 0, 0},  // 569
+    {578, "SegmentSurfaceTemperature_Side_19", "°C", "T_Side_19", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 0, 0},  // 570
+    {579, "SegmentShell_SR_00", "mm", "Shell_SR_00", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1, 0},  // 571
+    {580, "SegmentShell_SR_01", "mm", "Shell_SR_01", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1, 0},  // 572
+    {581, "SegmentShell_SR_02", "mm", "Shell_SR_02", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1, 0},  // 573
+    {582, "SegmentShell_SR_03", "mm", "Shell_SR_03", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1, 0},  // 574
+    {583, "SegmentShell_SR_04", "mm", "Shell_SR_04", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1, 0},  // 575
+    {584, "SegmentShell_SR_05", "mm", "Shell_SR_05", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1, 0},  // 576
+    {585, "SegmentShell_SR_06", "mm", "Shell_SR_06", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1, 0},  // 577
+    {586, "SegmentShell_SR_07", "mm", "Shell_SR_07", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1, 0},  // 578
+    {587, "SegmentShell_SR_08", "mm", "Shell_SR_08", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1, 0},  // 579
+    {588, "SegmentShell_SR_09", "mm", "Shell_SR_09", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1, 0},  // 580
+    {589, "SegmentShell_SR_10", "mm", "Shell_SR_10", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1, 0},  // 581
+    {590, "SegmentShell_SR_11", "mm", "Shell_SR_11", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1, 0},  // 582
+    {591, "SegmentShell_SR_12", "mm", "Shell_SR_12", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1, 0},  // 583
+    {592, "SegmentShell_SR_13", "mm", "Shell_SR_13", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1, 0},  // 584
+    {593, "SegmentShell_SR_14", "mm", "Shell_SR_14", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1, 0},  // 585
+    {594, "SegmentShell_SR_15", "mm", "Shell_SR_15", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1, 0},  // 586
+    {595, "SegmentShell_SR_16", "mm", "Shell_SR_16", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1, 0},  // 587
+    {596, "SegmentShell_SR_17", "mm", "Shell_SR_17", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 0, 0},  // 588
+    {597, "SegmentShell_SR_18", "mm", "Shell_SR_18", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 0, 0},  // 589
+    {598, "SegmentShell_SR_19", "mm", "Shell_SR_19", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 0, 0},  // 590
+    {599, "SegmentShell_LR_00", "mm", "Shell_LR_00", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1, 0},  // 591
+    {600, "SegmentShell_LR_01", "mm", "Shell_LR_01", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1, 0},  // 592
+    {601, "SegmentShell_LR_02", "mm", "Shell_LR_02", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1, 0},  // 593
+    {602, "SegmentShell_LR_03", "mm", "Shell_LR_03", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1, 0},  // 594
+    {603, "SegmentShell_LR_04", "mm", "Shell_LR_04", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1, 0},  // 595
+    {604, "SegmentShell_LR_05", "mm", "Shell_LR_05", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1, 0},  // 596
+    {605, "SegmentShell_LR_06", "mm", "Shell_LR_06", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1, 0},  // 597
+    {606, "SegmentShell_LR_07", "mm", "Shell_LR_07", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1, 0},  // 598
+    {607, "SegmentShell_LR_08", "mm", "Shell_LR_08", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1, 0},  // 599
+    {608, "SegmentShell_LR_09", "mm", "Shell_LR_09", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1, 0},  // 600
+    {609, "SegmentShell_LR_10", "mm", "Shell_LR_10", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1, 0},  // 601
+    {610, "SegmentShell_LR_11", "mm", "Shell_LR_11", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1, 0},  // 602
+    {611, "SegmentShell_LR_12", "mm", "Shell_LR_12", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1, 0},  // 603
+    {612, "SegmentShell_LR_13", "mm", "Shell_LR_13", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1, 0},  // 604
+    {613, "SegmentShell_LR_14", "mm", "Shell_LR_14", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1, 0},  // 605
+    {614, "SegmentShell_LR_15", "mm", "Shell_LR_15", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1, 0},  // 606
+    {615, "SegmentShell_LR_16", "mm", "Shell_LR_16", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1, 0},  // 607
+    {616, "SegmentShell_LR_17", "mm", "Shell_LR_17", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 0, 0},  // 608
+    {617, "SegmentShell_LR_18", "mm", "Shell_LR_18", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 0, 0},  // 609
+    {618, "SegmentShell_LR_19", "mm", "Shell_LR_19", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 0, 0},  // 610
+    {619, "SegmentShell_Side_00", "mm", "Shell_Side_00", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1, 0},  // 611
+    {620, "SegmentShell_Side_01", "mm", "Shell_Side_01", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1, 0},  // 612
+    {621, "SegmentShell_Side_02", "mm", "Shell_Side_02", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1, 0},  // 613
+    {622, "SegmentShell_Side_03", "mm", "Shell_Side_03", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1, 0},  // 614
+    {623, "SegmentShell_Side_04", "mm", "Shell_Side_04", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1, 0},  // 615
+    {624, "SegmentShell_Side_05", "mm", "Shell_Side_05", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1, 0},  // 616
+    {625, "SegmentShell_Side_06", "mm", "Shell_Side_06", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1, 0},  // 617
+    {626, "SegmentShell_Side_07", "mm", "Shell_Side_07", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1, 0},  // 618
+    {627, "SegmentShell_Side_08", "mm", "Shell_Side_08", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1, 0},  // 619
+    {628, "SegmentShell_Side_09", "mm", "Shell_Side_09", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1, 0},  // 620
+    {629, "SegmentShell_Side_10", "mm", "Shell_Side_10", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1, 0},  // 621
+    {630, "SegmentShell_Side_11", "mm", "Shell_Side_11", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1, 0},  // 622
+    {631, "SegmentShell_Side_12", "mm", "Shell_Side_12", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1, 0},  // 623
+    {632, "SegmentShell_Side_13", "mm", "Shell_Side_13", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1, 0},  // 624
+    {633, "SegmentShell_Side_14", "mm", "Shell_Side_14", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1, 0},  // 625
+    {634, "SegmentShell_Side_15", "mm", "Shell_Side_15", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1, 0},  // 626
+    {635, "SegmentShell_Side_16", "mm", "Shell_Side_16", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1, 0},  // 627
+    {636, "SegmentShell_Side_17", "mm", "Shell_Side_17", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 0, 0},  // 628
+    {637, "SegmentShell_Side_18", "mm", "Shell_Side_18", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 0, 0},  // 629
+    {638, "SegmentShell_Side_19", "mm", "Shell_Side_19", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 0, 0},  // 630
+    {639, "CoolingSurfaceTemperature_SR_00", "°C", "TcSR_00", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 631
+    {640, "CoolingSurfaceTemperature_SR_01", "°C", "TcSR_01", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 632
+    {641, "CoolingSurfaceTemperature_SR_02", "°C", "TcSR_02", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 633
+    {642, "CoolingSurfaceTemperature_SR_03", "°C", "TcSR_03", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 634
+    {644, "CoolingSurfaceTemperature_SR_04", "°C", "TcSR_04", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 635
+    {644, "CoolingSurfaceTemperature_SR_05", "°C", "TcSR_05", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 636
+    {645, "CoolingSurfaceTemperature_SR_06", "°C", "TcSR_06", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 637
+    {646, "CoolingSurfaceTemperature_SR_07", "°C", "TcSR_07", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 638
+    {647, "CoolingSurfaceTemperature_SR_08", "°C", "TcSR_08", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 639
+    {648, "CoolingSurfaceTemperature_SR_09", "°C", "TcSR_09", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 640
+    {649, "CoolingSurfaceTemperature_SR_10", "°C", "TcSR_10", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 641
+    {650, "CoolingSurfaceTemperature_SR_11", "°C", "TcSR_11", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 642
+    {651, "CoolingSurfaceTemperature_SR_12", "°C", "TcSR_12", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 643
+    {652, "CoolingSurfaceTemperature_SR_13", "°C", "TcSR_13", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 644
+    {653, "CoolingSurfaceTemperature_SR_14", "°C", "TcSR_14", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 645
+    {654, "CoolingSurfaceTemperature_SR_15", "°C", "TcSR_15", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 646
+    {655, "CoolingSurfaceTemperature_SR_16", "°C", "TcSR_16", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 647
+    {656, "CoolingSurfaceTemperature_SR_17", "°C", "TcSR_17", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 648
+    {657, "CoolingSurfaceTemperature_SR_18", "°C", "TcSR_18", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 649
+    {658, "CoolingSurfaceTemperature_SR_19", "°C", "TcSR_19", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 650
+    {659, "CoolingSurfaceTemperature_LR_00", "°C", "TcLR_00", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 651
+    {660, "CoolingSurfaceTemperature_LR_01", "°C", "TcLR_01", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 652
+    {661, "CoolingSurfaceTemperature_LR_02", "°C", "TcLR_02", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 653
+    {662, "CoolingSurfaceTemperature_LR_03", "°C", "TcLR_03", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 654
+    {664, "CoolingSurfaceTemperature_LR_04", "°C", "TcLR_04", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 655
+    {664, "CoolingSurfaceTemperature_LR_05", "°C", "TcLR_05", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 656
+    {665, "CoolingSurfaceTemperature_LR_06", "°C", "TcLR_06", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 657
+    {666, "CoolingSurfaceTemperature_LR_07", "°C", "TcLR_07", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 658
+    {667, "CoolingSurfaceTemperature_LR_08", "°C", "TcLR_08", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 659
+    {668, "CoolingSurfaceTemperature_LR_09", "°C", "TcLR_09", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 660
+    {669, "CoolingSurfaceTemperature_LR_10", "°C", "TcLR_10", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 661
+    {670, "CoolingSurfaceTemperature_LR_11", "°C", "TcLR_11", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 662
+    {671, "CoolingSurfaceTemperature_LR_12", "°C", "TcLR_12", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 663
+    {672, "CoolingSurfaceTemperature_LR_13", "°C", "TcLR_13", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 664
+    {673, "CoolingSurfaceTemperature_LR_14", "°C", "TcLR_14", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 665
+    {674, "CoolingSurfaceTemperature_LR_15", "°C", "TcLR_15", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 666
+    {675, "CoolingSurfaceTemperature_LR_16", "°C", "TcLR_16", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 667
+    {676, "CoolingSurfaceTemperature_LR_17", "°C", "TcLR_17", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 668
+    {677, "CoolingSurfaceTemperature_LR_18", "°C", "TcLR_18", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 669
+    {678, "CoolingSurfaceTemperature_LR_19", "°C", "TcLR_19", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 670
+    {679, "CoolingSurfaceTemperature_Side_00", "°C", "TcSide_00", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 671
+    {680, "CoolingSurfaceTemperature_Side_01", "°C", "TcSide_01", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 672
+    {681, "CoolingSurfaceTemperature_Side_02", "°C", "TcSide_02", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 673
+    {682, "CoolingSurfaceTemperature_Side_03", "°C", "TcSide_03", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 674
+    {684, "CoolingSurfaceTemperature_Side_04", "°C", "TcSide_04", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 675
+    {684, "CoolingSurfaceTemperature_Side_05", "°C", "TcSide_05", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 676
+    {685, "CoolingSurfaceTemperature_Side_06", "°C", "TcSide_06", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 677
+    {686, "CoolingSurfaceTemperature_Side_07", "°C", "TcSide_07", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 678
+    {687, "CoolingSurfaceTemperature_Side_08", "°C", "TcSide_08", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 679
+    {688, "CoolingSurfaceTemperature_Side_09", "°C", "TcSide_09", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 680
+    {689, "CoolingSurfaceTemperature_Side_10", "°C", "TcSide_10", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 681
+    {690, "CoolingSurfaceTemperature_Side_11", "°C", "TcSide_11", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 682
+    {691, "CoolingSurfaceTemperature_Side_12", "°C", "TcSide_12", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 683
+    {692, "CoolingSurfaceTemperature_Side_13", "°C", "TcSide_13", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 684
+    {693, "CoolingSurfaceTemperature_Side_14", "°C", "TcSide_14", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 685
+    {694, "CoolingSurfaceTemperature_Side_15", "°C", "TcSide_15", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 686
+    {695, "CoolingSurfaceTemperature_Side_16", "°C", "TcSide_16", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 687
+    {696, "CoolingSurfaceTemperature_Side_17", "°C", "TcSide_17", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 688
+    {697, "CoolingSurfaceTemperature_Side_18", "°C", "TcSide_18", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 689
+    {698, "CoolingSurfaceTemperature_Side_19", "°C", "TcSide_19", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 690
+    {699, "CoolingShell_SR_00", "mm", "CShell_SR_00", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1, 0},  // 691
+    {700, "CoolingShell_SR_01", "mm", "CShell_SR_01", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1, 0},  // 692
+    {701, "CoolingShell_SR_02", "mm", "CShell_SR_02", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1, 0},  // 693
+    {702, "CoolingShell_SR_03", "mm", "CShell_SR_03", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1, 0},  // 694
+    {703, "CoolingShell_SR_04", "mm", "CShell_SR_04", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1, 0},  // 695
+    {704, "CoolingShell_SR_05", "mm", "CShell_SR_05", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1, 0},  // 696
+    {705, "CoolingShell_SR_06", "mm", "CShell_SR_06", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1, 0},  // 697
+    {706, "CoolingShell_SR_07", "mm", "CShell_SR_07", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1, 0},  // 698
+    {707, "CoolingShell_SR_08", "mm", "CShell_SR_08", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1, 0},  // 699
+    {708, "CoolingShell_SR_09", "mm", "CShell_SR_09", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1, 0},  // 700
+    {709, "CoolingShell_SR_10", "mm", "CShell_SR_10", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1, 0},  // 701
+    {710, "CoolingShell_SR_11", "mm", "CShell_SR_11", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1, 0},  // 702
+    {711, "CoolingShell_SR_12", "mm", "CShell_SR_12", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1, 0},  // 703
+    {712, "CoolingShell_SR_13", "mm", "CShell_SR_13", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1, 0},  // 704
+    {713, "CoolingShell_SR_14", "mm", "CShell_SR_14", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1, 0},  // 705
+    {714, "CoolingShell_SR_15", "mm", "CShell_SR_15", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1, 0},  // 706
+    {715, "CoolingShell_SR_16", "mm", "CShell_SR_16", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1, 0},  // 707
+    {716, "CoolingShell_SR_17", "mm", "CShell_SR_17", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1, 0},  // 708
+    {717, "CoolingShell_SR_18", "mm", "CShell_SR_18", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1, 0},  // 709
+    {718, "CoolingShell_SR_19", "mm", "CShell_SR_19", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1, 0},  // 710
+    {719, "CoolingShell_LR_00", "mm", "CShell_LR_00", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1, 0},  // 711
+    {720, "CoolingShell_LS_01", "mm", "CShell_LS_01", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1, 0},  // 712
+    {721, "CoolingShell_LR_02", "mm", "CShell_LR_02", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1, 0},  // 713
+    {722, "CoolingShell_LR_03", "mm", "CShell_LR_03", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1, 0},  // 714
+    {723, "CoolingShell_LR_04", "mm", "CShell_LR_04", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1, 0},  // 715
+    {724, "CoolingShell_LR_05", "mm", "CShell_LR_05", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1, 0},  // 716
+    {725, "CoolingShell_LR_06", "mm", "CShell_LR_06", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1, 0},  // 717
+    {726, "CoolingShell_LR_07", "mm", "CShell_LR_07", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1, 0},  // 718
+    {727, "CoolingShell_LR_08", "mm", "CShell_LR_08", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1, 0},  // 719
+    {728, "CoolingShell_LR_09", "mm", "CShell_LR_09", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1, 0},  // 720
+    {729, "CoolingShell_LR_10", "mm", "CShell_LR_10", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1, 0},  // 721
+    {730, "CoolingShell_LR_11", "mm", "CShell_LR_11", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1, 0},  // 722
+    {731, "CoolingShell_LR_12", "mm", "CShell_LR_12", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1, 0},  // 723
+    {732, "CoolingShell_LR_13", "mm", "CShell_LR_13", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1, 0},  // 724
+    {733, "CoolingShell_LR_14", "mm", "CShell_LR_14", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1, 0},  // 725
+    {734, "CoolingShell_LR_15", "mm", "CShell_LR_15", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1, 0},  // 726
+    {735, "CoolingShell_LR_16", "mm", "CShell_LR_16", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1, 0},  // 727
+    {736, "CoolingShell_LR_17", "mm", "CShell_LR_17", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1, 0},  // 728
+    {737, "CoolingShell_LR_18", "mm", "CShell_LR_18", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1, 0},  // 729
+    {738, "CoolingShell_LR_19", "mm", "CShell_LR_19", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1, 0},  // 730
+    {739, "CoolingShell_Side_00", "mm", "CShell_Side_00", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1, 0},  // 731
+    {740, "CoolingShell_Side_01", "mm", "CShell_Side_01", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1, 0},  // 732
+    {741, "CoolingShell_Side_02", "mm", "CShell_Side_02", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1, 0},  // 733
+    {742, "CoolingShell_Side_03", "mm", "CShell_Side_03", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1, 0},  // 734
+    {743, "CoolingShell_Side_04", "mm", "CShell_Side_04", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1, 0},  // 735
+    {744, "CoolingShell_Side_05", "mm", "CShell_Side_05", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1, 0},  // 736
+    {745, "CoolingShell_Side_06", "mm", "CShell_Side_06", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1, 0},  // 737
+    {746, "CoolingShell_Side_07", "mm", "CShell_Side_07", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1, 0},  // 738
+    {747, "CoolingShell_Side_08", "mm", "CShell_Side_08", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1, 0},  // 739
+    {748, "CoolingShell_Side_09", "mm", "CShell_Side_09", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1, 0},  // 740
+    {749, "CoolingShell_Side_10", "mm", "CShell_Side_10", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1, 0},  // 741
+    {750, "CoolingShell_Side_11", "mm", "CShell_Side_11", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1, 0},  // 742
+    {751, "CoolingShell_Side_12", "mm", "CShell_Side_12", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1, 0},  // 743
+    {752, "CoolingShell_Side_13", "mm", "CShell_Side_13", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1, 0},  // 744
+    {753, "CoolingShell_Side_14", "mm", "CShell_Side_14", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1, 0},  // 745
+    {754, "CoolingShell_Side_15", "mm", "CShell_Side_15", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1, 0},  // 746
+    {755, "CoolingShell_Side_16", "mm", "CShell_Side_16", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1, 0},  // 747
+    {756, "CoolingShell_Side_17", "mm", "CShell_Side_17", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1, 0},  // 748
+    {757, "CoolingShell_Side_18", "mm", "CShell_Side_18", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1, 0},  // 749
+    {758, "CoolingShell_Side_19", "mm", "CShell_Side_19", "Shell", 2, 0, 26000, 1, 8, 0, 0, 26000, 1, 0},  // 750
+    {759, "TemperatureFall_00", "°C", "T_fall_00", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 751
+    {760, "TemperatureFall_01", "°C", "T_fall_01", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 752
+    {761, "TemperatureFall_02", "°C", "T_fall_02", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 753
+    {762, "TemperatureFall_03", "°C", "T_fall_03", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 754
+    {763, "TemperatureFall_04", "°C", "T_fall_04", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 755
+    {764, "TemperatureFall_05", "°C", "T_fall_05", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 756
+    {765, "TemperatureFall_06", "°C", "T_fall_06", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 757
+    {766, "TemperatureFall_07", "°C", "T_fall_07", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 758
+    {767, "TemperatureFall_08", "°C", "T_fall_08", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 759
+    {768, "TemperatureFall_09", "°C", "T_fall_09", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 760
+    {769, "TemperatureFall_10", "°C", "T_fall_10", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 761
+    {770, "TemperatureFall_11", "°C", "T_fall_11", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 762
+    {771, "TemperatureFall_12", "°C", "T_fall_12", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 763
+    {772, "TemperatureFall_13", "°C", "T_fall_13", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 764
+    {773, "TemperatureFall_14", "°C", "T_fall_14", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 765
+    {774, "TemperatureFall_15", "°C", "T_fall_15", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 766
+    {775, "TemperatureFall_16", "°C", "T_fall_16", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 767
+    {776, "TemperatureFall_17", "°C", "T_fall_17", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 768
+    {777, "TemperatureFall_18", "°C", "T_fall_18", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 769
+    {778, "TemperatureFall_19", "°C", "T_fall_19", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 770
+    {779, "TemperatureGrad_00", "°C", "T_Grad_00", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 771
+    {780, "TemperatureGrad_01", "°C", "T_Grad_01", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 772
+    {781, "TemperatureGrad_02", "°C", "T_Grad_02", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 773
+    {782, "TemperatureGrad_03", "°C", "T_Grad_03", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 774
+    {783, "TemperatureGrad_04", "°C", "T_Grad_04", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 775
+    {784, "TemperatureGrad_05", "°C", "T_Grad_05", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 776
+    {785, "TemperatureGrad_06", "°C", "T_Grad_06", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 777
+    {786, "TemperatureGrad_07", "°C", "T_Grad_07", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 778
+    {787, "TemperatureGrad_08", "°C", "T_Grad_08", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 779
+    {788, "TemperatureGrad_09", "°C", "T_Grad_09", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 780
+    {789, "TemperatureGrad_10", "°C", "T_Grad_10", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 781
+    {790, "TemperatureGrad_11", "°C", "T_Grad_11", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 782
+    {791, "TemperatureGrad_12", "°C", "T_Grad_12", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 783
+    {792, "TemperatureGrad_13", "°C", "T_Grad_13", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 784
+    {793, "TemperatureGrad_14", "°C", "T_Grad_14", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 785
+    {794, "TemperatureGrad_15", "°C", "T_Grad_15", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 786
+    {795, "TemperatureGrad_16", "°C", "T_Grad_16", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 787
+    {796, "TemperatureGrad_17", "°C", "T_Grad_17", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 788
+    {797, "TemperatureGrad_18", "°C", "T_Grad_18", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 789
+    {798, "TemperatureGrad_19", "°C", "T_Grad_19", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 790
+    {799, "TemperatureProfile_00", "°C", "T_Profile_00", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 791
+    {801, "TemperatureProfile_01", "°C", "T_Profile_01", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 792
+    {802, "TemperatureProfile_02", "°C", "T_Profile_02", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 793
+    {803, "TemperatureProfile_03", "°C", "T_Profile_03", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 794
+    {804, "TemperatureProfile_04", "°C", "T_Profile_04", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 795
+    {805, "TemperatureProfile_05", "°C", "T_Profile_05", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 796
+    {806, "TemperatureProfile_06", "°C", "T_Profile_06", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 797
+    {807, "TemperatureProfile_07", "°C", "T_Profile_07", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 798
+    {808, "TemperatureProfile_08", "°C", "T_Profile_08", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 799
+    {809, "TemperatureProfile_09", "°C", "T_Profile_09", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 800
+    {800, "TemperatureProfile_10", "°C", "T_Profile_10", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 801
+    {810, "TemperatureProfile_11", "°C", "T_Profile_11", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 802
+    {811, "TemperatureProfile_12", "°C", "T_Profile_12", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 803
+    {812, "TemperatureProfile_13", "°C", "T_Profile_13", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 804
+    {813, "TemperatureProfile_14", "°C", "T_Profile_14", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 805
+    {814, "TemperatureProfile_15", "°C", "T_Profile_15", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 806
+    {815, "TemperatureProfile_16", "°C", "T_Profile_16", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 807
+    {816, "TemperatureProfile_17", "°C", "T_Profile_17", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 808
+    {817, "TemperatureProfile_18", "°C", "T_Profile_18", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 809
+    {818, "TemperatureProfile_19", "°C", "T_Profile_19", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 810
+    {819, "TemperatureEnd_00", "°C", "T_End_00", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 811
+    {820, "TemperatureEnd_01", "°C", "T_End_01", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 812
+    {821, "TemperatureEnd_02", "°C", "T_End_02", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 813
+    {822, "TemperatureEnd_03", "°C", "T_End_03", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 814
+    {823, "TemperatureEnd_04", "°C", "T_End_04", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 815
+    {824, "TemperatureEnd_05", "°C", "T_End_05", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 816
+    {825, "TemperatureEnd_06", "°C", "T_End_06", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 817
+    {826, "TemperatureEnd_07", "°C", "T_End_07", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 818
+    {827, "TemperatureEnd_08", "°C", "T_End_08", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 819
+    {828, "TemperatureEnd_09", "°C", "T_End_09", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 820
+    {829, "TemperatureEnd_10", "°C", "T_End_10", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 821
+    {830, "TemperatureEnd_11", "°C", "T_End_11", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 822
+    {831, "TemperatureEnd_12", "°C", "T_End_12", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 823
+    {832, "TemperatureEnd_13", "°C", "T_End_13", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 824
+    {833, "TemperatureEnd_14", "°C", "T_End_14", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 825
+    {834, "TemperatureEnd_15", "°C", "T_End_15", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 826
+    {835, "TemperatureEnd_16", "°C", "T_End_16", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 827
+    {836, "TemperatureEnd_17", "°C", "T_End_17", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 828
+    {837, "TemperatureEnd_18", "°C", "T_End_18", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 829
+    {838, "TemperatureEnd_19", "°C", "T_End_19", "Temperature", 2, 0, 1600, 1, 8, 0, 0, 1600, 1, 0},  // 830
+    {839, "HeatLost_00", "J", "HeatLost_00", "Temperature", 2, 0, 1000000000000, 0, 8, 0, 0, 1000000000000, 1, 0},  // 831
+    {840, "HeatLost_01", "J", "HeatLost_01", "Temperature", 2, 0, 1000000000000, 0, 8, 0, 0, 1000000000000, 1, 0},  // 832
+    {841, "HeatLost_02", "J", "HeatLost_02", "Temperature", 2, 0, 1000000000000, 0, 8, 0, 0, 1000000000000, 1, 0},  // 833
+    {842, "HeatLost_03", "J", "HeatLost_03", "Temperature", 2, 0, 1000000000000, 0, 8, 0, 0, 1000000000000, 1, 0},  // 834
+    {843, "HeatLost_04", "J", "HeatLost_04", "Temperature", 2, 0, 1000000000000, 0, 8, 0, 0, 1000000000000, 1, 0},  // 835
+    {844, "HeatLost_05", "J", "HeatLost_05", "Temperature", 2, 0, 1000000000000, 0, 8, 0, 0, 1000000000000, 1, 0},  // 836
+    {845, "HeatLost_06", "J", "HeatLost_06", "Temperature", 2, 0, 1000000000000, 0, 8, 0, 0, 1000000000000, 1, 0},  // 837
+    {846, "HeatLost_07", "J", "HeatLost_07", "Temperature", 2, 0, 1000000000000, 0, 8, 0, 0, 1000000000000, 1, 0},  // 838
+    {847, "HeatLost_08", "J", "HeatLost_08", "Temperature", 2, 0, 1000000000000, 0, 8, 0, 0, 1000000000000, 1, 0},  // 839
+    {848, "HeatLost_09", "J", "HeatLost_09", "Temperature", 2, 0, 1000000000000, 0, 8, 0, 0, 1000000000000, 1, 0},  // 840
+    {849, "HeatLost_10", "J", "HeatLost_10", "Temperature", 2, 0, 1000000000000, 0, 8, 0, 0, 1000000000000, 1, 0},  // 841
+    {850, "HeatLost_11", "J", "HeatLost_11", "Temperature", 2, 0, 1000000000000, 0, 8, 0, 0, 1000000000000, 1, 0},  // 842
+    {851, "HeatLost_12", "J", "HeatLost_12", "Temperature", 2, 0, 1000000000000, 0, 8, 0, 0, 1000000000000, 1, 0},  // 843
+    {852, "HeatLost_13", "J", "HeatLost_13", "Temperature", 2, 0, 1000000000000, 0, 8, 0, 0, 1000000000000, 1, 0},  // 844
+    {853, "HeatLost_14", "J", "HeatLost_14", "Temperature", 2, 0, 1000000000000, 0, 8, 0, 0, 1000000000000, 1, 0},  // 845
+    {854, "HeatLost_15", "J", "HeatLost_15", "Temperature", 2, 0, 1000000000000, 0, 8, 0, 0, 1000000000000, 1, 0},  // 846
+    {855, "HeatLost_16", "J", "HeatLost_16", "Temperature", 2, 0, 1000000000000, 0, 8, 0, 0, 1000000000000, 1, 0},  // 847
+    {856, "HeatLost_17", "J", "HeatLost_17", "Temperature", 2, 0, 1000000000000, 0, 8, 0, 0, 1000000000000, 1, 0},  // 848
+    {857, "HeatLost_18", "J", "HeatLost_18", "Temperature", 2, 0, 1000000000000, 0, 8, 0, 0, 1000000000000, 1, 0},  // 849
+    {858, "HeatLost_19", "J", "HeatLost_19", "Temperature", 2, 0, 1000000000000, 0, 8, 0, 0, 1000000000000, 1, 0},  // 850
+    {859, "SecFlowPerkg_01", "l/min/kg", "SFkg_01", "Secondary", 2, 0, 10, 3, 8, 0, 0, 10, 1, 0},  // 851
+    {860, "SecFlowPerkg_02", "l/min/kg", "SFkg_02", "Secondary", 2, 0, 10, 3, 8, 0, 0, 10, 1, 0},  // 852
+    {861, "SecFlowPerkg_03", "l/min/kg", "SFkg_03", "Secondary", 2, 0, 10, 3, 8, 0, 0, 10, 1, 0},  // 853
+    {862, "SecFlowPerkg_04", "l/min/kg", "SFkg_04", "Secondary", 2, 0, 10, 3, 8, 0, 0, 10, 1, 0},  // 854
+    {863, "SecFlowPerkg_05", "l/min/kg", "SFkg_05", "Secondary", 2, 0, 10, 3, 8, 0, 0, 10, 1, 0},  // 855
+    {864, "SecFlowPerkg_06", "l/min/kg", "SFkg_06", "Secondary", 2, 0, 10, 3, 8, 0, 0, 10, 1, 0},  // 856
+    {865, "SecFlowPerkg_07", "l/min/kg", "SFkg_07", "Secondary", 2, 0, 10, 3, 8, 0, 0, 10, 1, 0},  // 857
+    {866, "SecFlowPerkg_08", "l/min/kg", "SFkg_08", "Secondary", 2, 0, 10, 3, 8, 0, 0, 10, 1, 0},  // 858
+    {867, "SecFlowPerkg_09", "l/min/kg", "SFkg_09", "Secondary", 2, 0, 10, 3, 8, 0, 0, 10, 1, 0},  // 859
+    {868, "SecFlowPerkg_10", "l/min/kg", "SFkg_10", "Secondary", 2, 0, 10, 3, 8, 0, 0, 10, 1, 0},  // 860
+    {869, "SecFlowPerkg_11", "l/min/kg", "SFkg_11", "Secondary", 2, 0, 10, 3, 8, 0, 0, 10, 1, 0},  // 861
+    {870, "SecFlowPerkg_12", "l/min/kg", "SFkg_12", "Secondary", 2, 0, 10, 3, 8, 0, 0, 10, 1, 0},  // 862
+    {871, "SecFlowPerkg_13", "l/min/kg", "SFkg_13", "Secondary", 2, 0, 10, 3, 8, 0, 0, 10, 1, 0},  // 863
+    {872, "SecFlowPerkg_14", "l/min/kg", "SFkg_14", "Secondary", 2, 0, 10, 3, 8, 0, 0, 10, 0, 0},  // 864
+    {873, "SecFlowPerkg_15", "l/min/kg", "SFkg_15", "Secondary", 2, 0, 10, 3, 8, 0, 0, 10, 0, 0},  // 865
+    {874, "SecFlowPerkg_16", "l/min/kg", "SFkg_16", "Secondary", 2, 0, 10, 3, 8, 0, 0, 10, 0, 0},  // 866
+    {875, "SecFlowPerkg_17", "l/min/kg", "SFkg_17", "Secondary", 2, 0, 10, 3, 8, 0, 0, 10, 0, 0},  // 867
+    {876, "SecFlowPerkg_18", "l/min/kg", "SFkg_18", "Secondary", 2, 0, 10, 3, 8, 0, 0, 10, 0, 0},  // 868
+    {877, "SecFlowPerkg_19", "l/min/kg", "SFkg_19", "Secondary", 2, 0, 10, 3, 8, 0, 0, 10, 0, 0},  // 869
+    {878, "SecFlowPerkg_20", "l/min/kg", "SFkg_20", "Secondary", 2, 0, 10, 3, 8, 0, 0, 10, 0, 0},  // 870
 };
 
 }  // namespace

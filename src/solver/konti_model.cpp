@@ -1,13 +1,13 @@
 #include "solver/konti_model.h"
 
-#include <immintrin.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <exception>
 #include <new>
 #include <stdexcept>
+
+#include <immintrin.h>
 
 #include "app/init_data.h"
 #include "app/report_message.h"
@@ -18,12 +18,12 @@ namespace tavora {
 
 namespace {
 
-constexpr double kLongStepFactor = 1.5;  // every second step is 1.5 · ckk
-constexpr double kMinPerSec = 60.0;      // m/min → m/s
-constexpr double kMillimetres = 1000.0;  // m → mm
-constexpr int kCounterLimit = 1000000;   // GlobalCounterModel wraps above this
-constexpr int kProgressEvery = 10;       // the progress line at every tenth output
-constexpr int kChunksPerStep = 16;       // slice blocks a step is split into
+constexpr double kLongStepFactor = 1.5;   // every second step is 1.5 · ckk
+constexpr double kMinPerSec = 60.0;       // m/min → m/s
+constexpr double kMillimetres = 1000.0;   // m → mm
+constexpr int kCounterLimit = 1000000;    // GlobalCounterModel wraps above this
+constexpr int kProgressEvery = 10;        // the progress line at every tenth output
+constexpr int kChunksPerStep = 16;        // slice blocks a step is split into
 
 /// Heat flow, W, through the lower z-face of a node: conduction to the next slice minus the
 /// enthalpy the strand carries through it.
@@ -127,8 +127,8 @@ TAVORA_AVX2 int ZFaceRow(const kernel::TTables& t, const double* cz, const doubl
 /// New enthalpy and the near inversion of a row; need[x] marks nodes for the full search.
 TAVORA_AVX2 int UpdateRow(const double* EP, const double* yf, const double* rf, const double* xfs,
                           const double* zf, const double* pf, const double* Er, const double* Tr,
-                          const double* cc, double dt, double* en, double* tn, unsigned char* need,
-                          int cnt) {
+                          const double* cc, double dt, double* en, double* tn,
+                          unsigned char* need, int cnt) {
   const __m256d vdt = _mm256_set1_pd(dt);
   const __m256d one = _mm256_set1_pd(1.0);
   const __m256d top = _mm256_set1_pd(kernel::kTableTop);
@@ -142,11 +142,11 @@ TAVORA_AVX2 int UpdateRow(const double* EP, const double* yf, const double* rf, 
     S = _mm256_sub_pd(S, _mm256_loadu_pd(pf + x));
     const __m256d e = _mm256_add_pd(_mm256_loadu_pd(Er + x),
                                     _mm256_div_pd(_mm256_mul_pd(S, vdt), _mm256_loadu_pd(cc + x)));
-    const __m256d r =
-        _mm256_round_pd(_mm256_loadu_pd(Tr + x), _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
-    const __m256d inside = _mm256_and_pd(
-        _mm256_and_pd(_mm256_cmp_pd(r, one, _CMP_GE_OQ), _mm256_cmp_pd(r, top, _CMP_LE_OQ)),
-        _mm256_cmp_pd(e, zero, _CMP_GT_OQ));
+    const __m256d r = _mm256_round_pd(_mm256_loadu_pd(Tr + x),
+                                      _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+    const __m256d inside =
+        _mm256_and_pd(_mm256_and_pd(_mm256_cmp_pd(r, one, _CMP_GE_OQ), _mm256_cmp_pd(r, top, _CMP_LE_OQ)),
+                      _mm256_cmp_pd(e, zero, _CMP_GT_OQ));
     // Rows i − 1 … i + 2 of each lane in one load (the table has a spare row past its end),
     // transposed into the three rows the search looks at.
     const Lanes l = Indices(_mm256_cvttpd_epi32(_mm256_blendv_pd(one, r, inside)));
@@ -182,8 +182,8 @@ TAVORA_AVX2 int UpdateRow(const double* EP, const double* yf, const double* rf, 
 
 /// The clamp at the casting temperature and the write-back of a row.
 TAVORA_AVX2 int FinishRow(const double* tn, const double* en, const double* yf, const double* zf,
-                          double tp, double EPnula, bool menisc, double* Tr, double* Er, double* rf,
-                          double* pf, int cnt) {
+                          double tp, double EPnula, bool menisc, double* Tr, double* Er,
+                          double* rf, double* pf, int cnt) {
   const __m256d vtp = _mm256_set1_pd(tp);
   const __m256d ve = _mm256_set1_pd(EPnula);
   int x = 0;
@@ -299,8 +299,7 @@ __attribute__((always_inline)) inline void SweepBody(const SweepArgs& a, int z0,
         if (need[x]) tn[x] = kernel::TemperatureFromEnthalpy(tab, Tr[x], en[x]);
       }
       x0 = 0;
-      if constexpr (kAvx2)
-        x0 = avx::FinishRow(tn, en, yf, zf, tp, EPnula, menisc, Tr, Er, rf, pf, n);
+      if constexpr (kAvx2) x0 = avx::FinishRow(tn, en, yf, zf, tp, EPnula, menisc, Tr, Er, rf, pf, n);
       for (int x = x0; x < n; ++x) {
         const bool hot = tn[x] > tp;
         const double t = hot ? tp : tn[x];
@@ -313,12 +312,13 @@ __attribute__((always_inline)) inline void SweepBody(const SweepArgs& a, int z0,
   }
 }
 
-TAVORA_AVX2 void SweepAvx2(const SweepArgs& a, int z0, int z1, double* plane, const double* below,
-                           Scratch& s) {
+TAVORA_AVX2 void SweepAvx2(const SweepArgs& a, int z0, int z1, double* plane,
+                           const double* below, Scratch& s) {
   SweepBody<true>(a, z0, z1, plane, below, s);
 }
 
-void SweepBase(const SweepArgs& a, int z0, int z1, double* plane, const double* below, Scratch& s) {
+void SweepBase(const SweepArgs& a, int z0, int z1, double* plane, const double* below,
+               Scratch& s) {
   SweepBody<false>(a, z0, z1, plane, below, s);
 }
 
@@ -330,10 +330,8 @@ __attribute__((always_inline)) inline void PlaneBody(const SweepArgs& a, int z, 
   const double* T = a.T + z * nm;
   const double* E = a.E + z * nm;
   int i0 = 0;
-  if constexpr (kAvx2)
-    i0 = avx::ZFaceRow(a.tab, a.czin, T, T + nm, a.c, E, out, static_cast<int>(nm));
-  for (std::size_t i = i0; i < nm; ++i)
-    out[i] = ZFaceFlow(a.tab, a.czin[i], T[i], T[i + nm], a.c, E[i]);
+  if constexpr (kAvx2) i0 = avx::ZFaceRow(a.tab, a.czin, T, T + nm, a.c, E, out, static_cast<int>(nm));
+  for (std::size_t i = i0; i < nm; ++i) out[i] = ZFaceFlow(a.tab, a.czin[i], T[i], T[i + nm], a.c, E[i]);
 }
 
 TAVORA_AVX2 void PlaneAvx2(const SweepArgs& a, int z, double* out) { PlaneBody<true>(a, z, out); }
@@ -514,7 +512,8 @@ void TKontiHost::ReadInitialEnthalpy(double fill, int iek, int jek, int kk,
 
 // ------------------------------------------------------------------------------------------
 
-TKontiModel::TKontiModel() : ActualTime(std::chrono::system_clock::now()), StartTime(ActualTime) {}
+TKontiModel::TKontiModel()
+    : ActualTime(std::chrono::system_clock::now()), StartTime(ActualTime) {}
 
 TKontiModel::~TKontiModel() {
   Terminate();

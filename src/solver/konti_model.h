@@ -41,19 +41,19 @@ struct TKontiSnapshot {
   std::vector<double> Temperature;
   /// Volumetric enthalpy per node, J/m³, same layout.
   std::vector<double> Enthalpy;
-  int Output = 0;  ///< number of the output in this run, from 1
+  int Output = 0;              ///< number of the output in this run, from 1
   int OperationMode = 0;
-  double CastLength = 0;  ///< mm
+  double CastLength = 0;       ///< mm
   int CastLengthIC = 0;
-  double CastTime = 0;       ///< s
-  double ComputeLength = 0;  ///< mm
-  double ComputeTime = 0;    ///< s
-  double Rozdil = 0;         ///< K
-  double DBLength = 0;       ///< mm
-  double TailLength = 0;     ///< mm
+  double CastTime = 0;         ///< s
+  double ComputeLength = 0;    ///< mm
+  double ComputeTime = 0;      ///< s
+  double Rozdil = 0;           ///< K
+  double DBLength = 0;         ///< mm
+  double TailLength = 0;       ///< mm
   bool DBYes = false;
   bool TailYes = false;
-  double Elapsed = 0;  ///< clock time since the previous output, s
+  double Elapsed = 0;          ///< clock time since the previous output, s
   std::chrono::system_clock::time_point ActualTime{};
 
   double T(int x, int y, int z) const { return Temperature[Index(x, y, z)]; }
@@ -121,9 +121,9 @@ class TAuxKmodel {
   void Terminate();
 
   TInitData* FOwner = nullptr;
-  int icount = 0;                    ///< passes since the last save of the enthalpy state
+  int icount = 0;               ///< passes since the last save of the enthalpy state
   std::atomic<bool> FStarted{true};  ///< a pass runs
-  int FVynechani = 5;                ///< passes from one save of the enthalpy state to the next
+  int FVynechani = 5;           ///< passes from one save of the enthalpy state to the next
   /// true after a failed pass: the thread has ended and later requests do nothing.
   bool Ended() const { return ended_.load(); }
 
@@ -152,55 +152,55 @@ class TKontiModel {
 
   // --- inputs -----------------------------------------------------------------------------
   TInitData* FOwner = nullptr;
-  TKontiHost* Host = nullptr;  ///< not owned; nullptr: defaults of TKontiHost
-  int OperationMode = 0;       ///< plant operation mode (2 dummy bar, 3 casting, 7 tail out)
-  int Heat = 0;                ///< number of the heat
-  double xek = 0;              ///< half width of the strand, m
-  double yek = 0;              ///< thickness of the strand, m
-  double zek = 0;              ///< modelled length below the meniscus, m
-  int iek = 0;                 ///< nodes across the half width
-  int jek = 0;                 ///< nodes across the thickness
-  int kk = 0;                  ///< slices along the strand
-  double tp = 1550;            ///< casting temperature, °C
-  double vmpm = 1;             ///< casting speed, m/min
-  double ckk = 0.5;            ///< basic time step, s
-  double tisk = 5;             ///< output interval of simulated time, s
-  double tl = 0, ts = 0;       ///< liquidus and solidus, °C
-  double alt = 0;              ///< latent heat, J/kg
-  double tokoli = 0;           ///< ambient temperature, °C
-  int iVlastnosti = 0;         ///< property set of the tables in use (0 or 1)
-  double Tminimal = 600;       ///< °C; `Tminimal` − 1 marks nodes that hold no strand
-  double SlabLength = 26000;   ///< strand length of the mesh, mm
-  double Slabdz = 0;           ///< element length along the strand, mm
-  int Slabnz = 0;              ///< nodes along the strand of the mesh
-  double CasterLength = 0;     ///< caster length, mm (DBLength when casting starts)
+  TKontiHost* Host = nullptr;   ///< not owned; nullptr: defaults of TKontiHost
+  int OperationMode = 0;        ///< plant operation mode (2 dummy bar, 3 casting, 7 tail out)
+  int Heat = 0;                 ///< number of the heat
+  double xek = 0;               ///< half width of the strand, m
+  double yek = 0;               ///< thickness of the strand, m
+  double zek = 0;               ///< modelled length below the meniscus, m
+  int iek = 0;                  ///< nodes across the half width
+  int jek = 0;                  ///< nodes across the thickness
+  int kk = 0;                   ///< slices along the strand
+  double tp = 1550;             ///< casting temperature, °C
+  double vmpm = 1;              ///< casting speed, m/min
+  double ckk = 0.5;             ///< basic time step, s
+  double tisk = 5;              ///< output interval of simulated time, s
+  double tl = 0, ts = 0;        ///< liquidus and solidus, °C
+  double alt = 0;               ///< latent heat, J/kg
+  double tokoli = 0;            ///< ambient temperature, °C
+  int iVlastnosti = 0;          ///< property set of the tables in use (0 or 1)
+  double Tminimal = 600;        ///< °C; `Tminimal` − 1 marks nodes that hold no strand
+  double SlabLength = 26000;    ///< strand length of the mesh, mm
+  double Slabdz = 0;            ///< element length along the strand, mm
+  int Slabnz = 0;               ///< nodes along the strand of the mesh
+  double CasterLength = 0;      ///< caster length, mm (DBLength when casting starts)
   TKontiClock Clock = TKontiClock::Live;
-  int Threads = 2;  ///< threads that share a step (1 or 2)
+  int Threads = 2;              ///< threads that share a step (1 or 2)
 
   // --- outputs (written by the solver thread at outputs) --------------------------------------
-  double CastLength = 0;  ///< mm
-  int CastLengthIC = 0;   ///< slice of the cast length modulo the strand length
+  double CastLength = 0;        ///< mm
+  int CastLengthIC = 0;         ///< slice of the cast length modulo the strand length
   std::chrono::system_clock::time_point ActualTime;
   std::chrono::system_clock::time_point StartTime;
-  double CastTime = 0;       ///< wall-clock (or, off-line, simulated) time over outputs, s
-  double ComputeLength = 0;  ///< simulated cast length, mm
-  double ComputeTime = 0;    ///< simulated time, s
-  double Rozdil = 1600;      ///< change of the end centre temperature between outputs, K
-  double DBLength = 0;       ///< mm
-  double TailLength = 0;     ///< mm
+  double CastTime = 0;          ///< wall-clock (or, off-line, simulated) time over outputs, s
+  double ComputeLength = 0;     ///< simulated cast length, mm
+  double ComputeTime = 0;       ///< simulated time, s
+  double Rozdil = 1600;         ///< change of the end centre temperature between outputs, K
+  double DBLength = 0;          ///< mm
+  double TailLength = 0;        ///< mm
   bool DBYes = false;
   bool TailYes = false;
 
   // --- state ----------------------------------------------------------------------------------
   /// Property tables, [row · 2 + set], rows 0 … 1601 (whole degrees).
-  std::vector<double> KPOLE0;  ///< W/(m·K)
-  std::vector<double> EPOLE0;  ///< J/m³
-  double EPnula = 0;           ///< volumetric enthalpy at `tp`, J/m³
-  double vps = 0;              ///< casting speed, m/s
+  std::vector<double> KPOLE0;   ///< W/(m·K)
+  std::vector<double> EPOLE0;   ///< J/m³
+  double EPnula = 0;            ///< volumetric enthalpy at `tp`, J/m³
+  double vps = 0;               ///< casting speed, m/s
   /// Temperature (°C) and volumetric enthalpy (J/m³) per node, [(z · jek + y) · iek + x], 0-based.
   std::vector<double> TTT;
   std::vector<double> EEE;
-  TBoundaryMaps Maps;              ///< the solver's copy of the boundary maps
+  TBoundaryMaps Maps;           ///< the solver's copy of the boundary maps
   std::atomic<bool> konec{false};  ///< end request of the time loop
 
   // --- operations -----------------------------------------------------------------------------
@@ -277,16 +277,16 @@ class TKontiModel {
   double dt_ = 0;
   double time_to_output_ = 0;
   bool prepared_ = false;
-  double tp_step_ = 0;  ///< casting temperature the steps use (taken at outputs)
+  double tp_step_ = 0;             ///< casting temperature the steps use (taken at outputs)
   bool maps_misfit_reported_ = false;
   std::mutex tables_mutex_;
-  bool tables_changed_ = false;  ///< ZmenaMaterialu ran while the steps were using the tables
+  bool tables_changed_ = false;    ///< ZmenaMaterialu ran while the steps were using the tables
 
   // Mesh coefficients, separable products kept per slice kind (half or full cell length).
   double dx_ = 0, dy_ = 0, dz_ = 0;
-  std::vector<double> DDZU, DDZ;                          ///< 1-based [0 … kk + 1], m
+  std::vector<double> DDZU, DDZ;          ///< 1-based [0 … kk + 1], m
   std::vector<double> vx_[2], vy_[2], vytop_[2], cc_[2];  ///< [kind][y · iek + x] / [x]
-  std::vector<double> czin_, czend_;         ///< VVZ towards an interior slice / the end faces
+  std::vector<double> czin_, czend_;      ///< VVZ towards an interior slice / the end faces
   std::vector<double> kcol_, dkcol_, ecol_;  ///< the set in use, one column each
 
   mutable std::mutex snapshot_mutex_;
