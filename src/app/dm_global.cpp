@@ -257,6 +257,8 @@ void TDMglobal::ReadFieldFromArchiv() {
   try {
     ReportMessage(kKindMessage, 555, Translate("Exception read of file."));
     fArchivReadYes = true;
+    // The archive changes plant objects that the data server's writers read.
+    std::lock_guard lock(InitData->ModelLock);
     auto archived = std::make_unique<TTemperatureFile>(InitData.get());
     ReadTemperatureExcel(*archived, 0, {}, ArchivField);
     // The live store is kept aside (freed with the run control); an earlier archive is freed

@@ -51,8 +51,10 @@ void ReportCasterFindings(const TInputData& input, const CellFallbackLog& cells)
   const std::string file = input.FileName();
   if (!input.InitXLSXYes()) {
     ReportMessage(kKindWarning, 264,
-                  Format("Caster workbook \"%s\" not used: the built-in plant is computed instead",
-                         file.c_str()));
+                  file.empty() ? std::string("No caster workbook named: the built-in plant is computed")
+                               : Format("Caster workbook \"%s\" not used: the built-in plant is "
+                                        "computed instead",
+                                        file.c_str()));
     return;
   }
   for (const SheetRole& role : kRoles) {
