@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Solver steps per second of `tavora serve --start`, first with no client, then with one client
-polling /DATA.XLSX continuously, in one run of the program. Usage:
+"""Solver steps per second of `tavora serve --start` with no client, then with one client
+polling /DATA.XLSX continuously, then with none again, in one run of the program. Usage:
     python3 scripts/poll_bench.py [build/tavora] [seconds per phase]
 """
 import os, re, shutil, signal, socket, subprocess, sys, tempfile, threading, time
@@ -64,9 +64,10 @@ try:
     polled = rate(port, phase)
     stop.set()
     t.join()
-    print(f"steps/s without client: {idle:.1f}")
+    after = rate(port, phase)  # again without client: shows how much the machine's load varies
+    print(f"steps/s without client: {idle:.1f} before, {after:.1f} after")
     print(f"steps/s with one client polling /DATA.XLSX: {polled:.1f} "
-          f"({fetched[0]} workbooks, {100 * (polled / idle - 1):+.1f} %)")
+          f"({fetched[0]} workbooks, {100 * (2 * polled / (idle + after) - 1):+.1f} %)")
 finally:
     proc.send_signal(signal.SIGTERM)
     proc.wait(timeout=60)
