@@ -289,8 +289,14 @@ bool TDMglobal::StartDataServer(int port) {
     return book.SaveToBytes();
   };
   sources.ResultWorkbook = [owner] {
-    if (!owner->VoTemperature) throw std::runtime_error("no field store");
-    return BuildResultWorkbook(*owner->VoTemperature).SaveToBytes();
+    std::shared_ptr<const TFieldSnapshot> state;
+    {
+      // An archive read replaces the store under this lock.
+      std::lock_guard lock(owner->ModelLock);
+      if (!owner->VoTemperature) throw std::runtime_error("no field store");
+      state = owner->VoTemperature->Snapshot();
+    }
+    return BuildResultWorkbook(*state, owner).SaveToBytes();
   };
   sources.StepCounter = [owner] {
     return static_cast<long long>(owner->GlobalCounterModel.load());

@@ -16,6 +16,7 @@ namespace tavora {
 
 class TInitData;
 class TTemperatureFile;
+struct TFieldSnapshot;
 class Workbook;
 
 /// Bytes before the first double of the enthalpy state file.
@@ -68,6 +69,8 @@ void ReadInitialEnthalpy(TTemperatureFile& store, double fill, int iek, int jek,
 /// while a simulation runs; the plant objects (heat, steel, mould, cooling, caster, mesh) are
 /// read under the container's ModelLock (the caller must not hold it), and none is changed.
 Workbook BuildResultWorkbook(const TTemperatureFile& store);
+/// The same from one published state of a store and the plant objects of `owner` (may be null).
+Workbook BuildResultWorkbook(const TFieldSnapshot& state, TInitData* owner);
 
 /// DirOutput (with a separator appended when missing; the current folder without settings) +
 /// "Field-" + NuHeat + "-" + NumberCalculation + ".xlsx".

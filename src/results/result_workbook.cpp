@@ -403,6 +403,10 @@ Workbook BuildResultWorkbook(const TTemperatureFile& store) {
   return BuildFromSnapshot(*store.Snapshot(), store.FOwner);
 }
 
+Workbook BuildResultWorkbook(const TFieldSnapshot& state, TInitData* owner) {
+  return BuildFromSnapshot(state, owner);
+}
+
 fs::path ResultWorkbookName(const TTemperatureFile& store) {
   return WorkbookName(*store.Snapshot(), store.FOwner);
 }
