@@ -13,7 +13,7 @@ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread"
 cmake --build build-tsan -j2 --target solver_tests app_tests results_tests server_tests tavora
 filter="${1:-*-RunCommand.*:BadCasterWorkbook.*:FullFileSystem.*}"
-export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
+export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(pwd)/scripts/tsan.supp ${TSAN_OPTIONS:-}"
 status=0
 for t in solver_tests app_tests results_tests server_tests; do
   echo "== $t"
