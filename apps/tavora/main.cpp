@@ -3,8 +3,11 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <atomic>
 #include <csignal>
+#include <ctime>
 #include <iostream>
+#include <thread>
 
 #include "app/application.h"
 #include "app/dm_global.h"
@@ -13,7 +16,6 @@
 #include "app/report_message.h"
 #include "app/setting.h"
 #include "material/steel_export.h"
-#include "server/http_daemon_xls.h"
 #include "ui/ui_guard.h"
 #include "ui/ui_server.h"
 
@@ -21,18 +23,42 @@ namespace {
 
 std::vector<std::string> Arguments(int argc, char** argv) { return {argv + 1, argv + argc}; }
 
-// Runs the model until SIGINT or SIGTERM, then shuts it down in order.
-int Serve(const std::vector<std::string>& args, const std::string& caster, bool start,
-          int data_port, tavora::TUiOptions ui) {
-  using namespace tavora;
-  // Blocked before any thread exists, so every thread inherits the mask and the signals wait
-  // for sigwait below instead of killing the process mid-write.
+// SIGINT and SIGTERM, blocked before any thread exists, so that every thread inherits the mask
+// and the signals wait to be taken instead of killing the process mid-write.
+sigset_t BlockStopSignals() {
   sigset_t signals;
   sigemptyset(&signals);
   sigaddset(&signals, SIGINT);
   sigaddset(&signals, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+  return signals;
+}
 
+// The off-line study; SIGINT or SIGTERM ends it in order, with what was computed saved.
+int Run(const std::vector<std::string>& args, tavora::TStudyOptions study) {
+  using namespace tavora;
+  const sigset_t signals = BlockStopSignals();
+  TApplication application(args, study.caster);
+  AnnounceServers(std::cout);
+  std::atomic<bool> done{false};
+  std::thread watcher([&] {
+    const timespec poll{0, 200'000'000};
+    while (!done.load()) {
+      const int received = sigtimedwait(&signals, nullptr, &poll);
+      if (received > 0) InterruptStudy(received);
+    }
+  });
+  const int status = RunOfflineStudy(study, std::cout, std::cerr);
+  done = true;
+  watcher.join();
+  return status;
+}
+
+// Runs the model until SIGINT or SIGTERM, then shuts it down in order.
+int Serve(const std::vector<std::string>& args, const std::string& caster, bool start,
+          int data_port, tavora::TUiOptions ui) {
+  using namespace tavora;
+  sigset_t signals = BlockStopSignals();
   // The message list exists before the model, so that the start-up's reports reach it.
   SetMessageList(std::make_shared<TMessageList>());
   TApplication application(args, caster);
@@ -46,18 +72,18 @@ int Serve(const std::vector<std::string>& args, const std::string& caster, bool 
     std::cerr << "tavora: warning: the user interface listens on " << ui_host
               << ", beyond this computer: anyone who reaches that address can open it\n";
   std::cout << "open " << user_interface.Address() << " in a browser" << std::endl;
-  if (data_port > 0 && !DMglobal->StartDataServer(data_port)) {
-    std::cerr << "tavora: the data server cannot listen on port " << data_port << "\n";
-    return 1;
-  }
-  if (InitData->VTCPHttpDaemonXLS)
-    std::cout << "data server on port " << InitData->VTCPHttpDaemonXLS->Port() << std::endl;
+  // The simulation's set-up first: the data server's writers then find a complete model.
   if (start) {
     DMglobal->StartofSimulation();
     std::cout << (DMglobal->StartYes() ? "simulation started"
                                        : "simulation not started (see the log)")
               << std::endl;
   }
+  if (data_port > 0 && !DMglobal->StartDataServer(data_port)) {
+    std::cerr << "tavora: the data server cannot listen on port " << data_port << "\n";
+    return 1;
+  }
+  AnnounceServers(std::cout);
   int received = 0;
   sigwait(&signals, &received);
   std::cout << "stopping" << std::endl;
@@ -116,8 +142,7 @@ int main(int argc, char** argv) {
     if (*speed_option) study.speed = speed;
     if (*tcast_option) study.tcast = tcast;
     study.progress = ::isatty(STDOUT_FILENO) != 0;
-    TApplication application(Arguments(argc, argv), study.caster);
-    return RunOfflineStudy(study, std::cout, std::cerr);
+    return Run(Arguments(argc, argv), study);
   }
   if (serve->parsed()) {
     ui.WebRoot = FindWebRoot(web_root);

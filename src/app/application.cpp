@@ -1,6 +1,7 @@
 #include "app/application.h"
 
 #include <filesystem>
+#include <iostream>
 
 #include "app/dm_global.h"
 #include "app/init_data.h"
@@ -8,6 +9,7 @@
 #include "app/setting.h"
 #include "platform/logger.h"
 #include "platform/paths.h"
+#include "server/http_daemon_xls.h"
 
 namespace tavora {
 
@@ -18,17 +20,39 @@ TApplication::TApplication(const std::vector<std::string>& args, const std::stri
   for (const auto& a : args) info.params += (info.params.empty() ? "" : " ") + a;
   TLogger::Instance().SetAppInfo(info);
 
+  // Errors and warnings are the user's business: they show on the terminal as well as in the log.
+  SetConsoleSink([](const TMessageEntry& e) {
+    std::cerr << "tavora: " << e.kind << e.code << " " << e.text << std::endl;
+  });
   Setting = std::make_unique<ToSetting>();
+  std::string settings_failure;
   try {
     Setting->GetFileAndDirectory();
   } catch (const std::exception& e) {
-    // A broken settings workbook must not stop the program: the defaults stay in force.
-    ReportMessage(kKindError, 206, std::string("Settings workbook not read: ") + e.what());
+    // A broken settings workbook must not stop the program, nor send its files to a folder that
+    // other runs share: the working folder's own folders are used.
+    settings_failure = e.what();
+    Setting->UseWorkingFolders();
   }
   if (!caster.empty()) Setting->XLSConfigCaster = caster;
   DMglobal = std::make_unique<TDMglobal>();
+  // Said once the log exists, so that it is in the log too.
+  if (!settings_failure.empty()) {
+    ReportMessage(kKindError, 142,
+                  "Settings workbook not read (" + settings_failure +
+                      "): the working folder's Input, Output and Temp are used");
+  }
 }
 
-TApplication::~TApplication() { DMglobal.reset(); }
+TApplication::~TApplication() {
+  DMglobal.reset();
+  SetConsoleSink(nullptr);
+}
+
+void AnnounceServers(std::ostream& out) {
+  if (!InitData || !InitData->VTCPHttpDaemonXLS) return;
+  const TTCPHttpDaemonXLS& server = *InitData->VTCPHttpDaemonXLS;
+  out << "data server on " << server.Options().BindAddress << ":" << server.Port() << std::endl;
+}
 
 }  // namespace tavora

@@ -2,6 +2,7 @@
 // control with the model container; on the way out the run control shuts the model down in order.
 #pragma once
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -16,5 +17,8 @@ class TApplication {
   TApplication(const TApplication&) = delete;
   TApplication& operator=(const TApplication&) = delete;
 };
+
+/// Prints the address of every server the program runs (one line each).
+void AnnounceServers(std::ostream& out);
 
 }  // namespace tavora

@@ -4,8 +4,10 @@
 #include <thread>
 
 #include "app/init_data.h"
+#include "app/input_report.h"
 #include "app/model_host.h"
 #include "app/report_message.h"
+#include "app/run_checks.h"
 #include "app/setting.h"
 #include "caster/caster.h"
 #include "caster/input_data.h"
@@ -44,8 +46,9 @@ TDMglobal::TDMglobal() {
   try {
     StartLog();
   } catch (const std::exception& e) {
-    ReportMessage(kKindError, 420, std::string("Log file could not be started: ") + e.what());
+    ReportMessage(kKindError, 140, std::string("Log file could not be started: ") + e.what());
   }
+  RemoveStalePartFilesOfFolders();
   try {
     InitData = std::make_unique<TInitData>();
     if (LogDirectory.empty()) TInitData::GetDirectory();
@@ -53,9 +56,10 @@ TDMglobal::TDMglobal() {
     if (Setting) InitData->FileNameCaster = Setting->XLSConfigCaster;
     InputData = std::make_unique<TInputData>(InitData.get());
     InputData->SetFileName(InitData->FileNameCaster);
-    InputData->ReadData();
-  } catch (const std::exception&) {
+    ReadCasterWorkbook();
+  } catch (const std::exception& e) {
     ReportMessage(kKindError, 420, Translate("Exception of init class and read configuration"));
+    ReportMessage(kKindMessage, 420, e.what());
   }
   event_list_ = std::make_unique<TScheduler>();
   event_list_->Add("ScheduleMain", "0 */60 * * * * *", [this] { ScheduleMainEvent(); });
@@ -68,6 +72,9 @@ TDMglobal::TDMglobal() {
 
 TDMglobal::~TDMglobal() {
   if (fStartYes) StopofSimulation();
+  // Requests in flight read the model: the servers and their writers end before any model
+  // object goes.
+  if (InitData) InitData->VTCPHttpDaemonXLS.reset();
   event_list_->Stop(kScheduleMain);
   InitData.reset();
   InputData.reset();
@@ -87,9 +94,60 @@ TDMglobal::~TDMglobal() {
 
 void TDMglobal::StartofSimulation() {
   if (!InitData || !InitData->VoTemperature || !InitData->VoBoundaryCondition) {
-    ReportMessage(kKindError, 420, Translate("Exception of init class and read configuration"));
+    ReportMessage(kKindError, 143, "Simulation not started: the model was not created");
     return;
   }
+  if (fStartYes) return;
+  try {
+    if (!StartChecks()) return;
+    std::unique_lock lock(InitData->ModelLock);  // the data server's writers read the plant
+    if (!SetUpSimulation()) return;
+    lock.unlock();
+    // Lowered before the thread runs: lowered after, a stop flag left from the previous run
+    // could end the new run at its first step.
+    StopFlag = false;
+    InitData->VKontiModel->Resume();
+  } catch (const std::exception& e) {
+    ReportMessage(kKindError, 143, std::string("Simulation not started: ") + e.what());
+    AbandonStart();
+  }
+}
+
+bool TDMglobal::StartChecks() {
+  TInitData& d = *InitData;
+  if (const std::string mesh = CheckMesh(d); !mesh.empty()) {
+    ReportMessage(kKindError, 144, "Simulation not started: " + mesh);
+    return false;
+  }
+  if (const std::string folders = CheckRunFolders(d); !folders.empty()) {
+    ReportMessage(kKindError, 153, "Simulation not started: " + folders);
+    return false;
+  }
+  RaiseCastingTemperature(d);
+  return true;
+}
+
+void TDMglobal::ReadCasterWorkbook() {
+  CellFallbackLog cells;
+  try {
+    InputData->ReadData();
+  } catch (...) {
+    ReportCasterFindings(*InputData, cells);
+    throw;
+  }
+  ReportCasterFindings(*InputData, cells);
+}
+
+int TDMglobal::WriteFailures() const { return host_ ? host_->WriteFailures.load() : 0; }
+
+void TDMglobal::AbandonStart() {
+  fStartYes = false;
+  event_list_->Stop(kScheduleInput);
+  event_list_->Stop(kScheduleOutput);
+  if (InitData) InitData->VKontiModel.reset();
+}
+
+bool TDMglobal::SetUpSimulation() {
   TInitData& d = *InitData;
   // The solver of an earlier start must have ended before its objects are touched again.
   d.VKontiModel.reset();
@@ -139,17 +197,12 @@ void TDMglobal::StartofSimulation() {
   d.VoSecondaryCooling->InitParametersLoop();
   event_list_->Start(kScheduleInput);
   event_list_->Start(kScheduleOutput);
+  ReportStateFile(d);
   if (!model.StartVypoctu()) {
-    fStartYes = false;
-    d.VKontiModel.reset();
-    event_list_->Stop(kScheduleInput);
-    event_list_->Stop(kScheduleOutput);
-    return;
+    AbandonStart();
+    return false;
   }
-  // Lowered before the thread runs: lowered after, a stop flag left from the previous run
-  // could end the new run at its first step.
-  StopFlag = false;
-  model.Resume();
+  return true;
 }
 
 void TDMglobal::StopofSimulation() {
@@ -170,7 +223,12 @@ std::filesystem::path TDMglobal::SaveXLSfield() {
     ReportMessage(kKindError, 514, Translate("Do not save, simulation do not run"));
     return {};
   }
-  return SaveXLSX(*InitData->VoTemperature);
+  try {
+    return SaveXLSX(*InitData->VoTemperature);
+  } catch (const std::exception& e) {
+    ReportMessage(kKindError, 152, std::string("Result workbook not written: ") + e.what());
+    return {};
+  }
 }
 
 void TDMglobal::EraseTmpData() {
@@ -178,9 +236,10 @@ void TDMglobal::EraseTmpData() {
     ReportMessage(kKindError, 514, Translate("Do not erase, simulation runs"));
     return;
   }
-  if (!Setting || !InitData) return;
+  if (!InitData) return;
+  // The very name the solver reads, whatever the settings hold.
   std::error_code ec;
-  std::filesystem::remove(Setting->DirTmp + "EEET" + InitData->StrGlobalStrand() + ".BIN", ec);
+  std::filesystem::remove(EnthalpyStateFileName(InitData.get()), ec);
 }
 
 void TDMglobal::WriteBoundaryCondition() {
@@ -199,6 +258,8 @@ void TDMglobal::ReadFieldFromArchiv() {
   try {
     ReportMessage(kKindMessage, 555, Translate("Exception read of file."));
     fArchivReadYes = true;
+    // The archive changes plant objects that the data server's writers read.
+    std::lock_guard lock(InitData->ModelLock);
     auto archived = std::make_unique<TTemperatureFile>(InitData.get());
     ReadTemperatureExcel(*archived, 0, {}, ArchivField);
     // The live store is kept aside (freed with the run control); an earlier archive is freed
@@ -214,25 +275,33 @@ bool TDMglobal::StartDataServer(int port) {
   if (!InitData || port <= 0) return false;
   InitData->VTCPHttpDaemonXLS.reset();
   THttpDataSources sources;
-  // Both writers read plant objects that the auxiliary pass changes: they hold the model lock
-  // while they build (the field itself comes from the store's published snapshot).
-  sources.CasterWorkbook = [] {
+  // The writers reach the model through the container they were started with, never through
+  // the program-wide pointer (gone while the container shuts the server down). The caster
+  // writer reads plant objects that the auxiliary pass changes: it builds under the model lock;
+  // the result workbook takes its plant values under that lock and its field from the store's
+  // published snapshot. The bytes are made outside the lock.
+  TInitData* owner = InitData.get();
+  sources.CasterWorkbook = [owner] {
     Workbook book;
     {
-      std::lock_guard lock(InitData->ModelLock);
-      book = TInputData(InitData.get()).BuildWorkbook();
+      std::lock_guard lock(owner->ModelLock);
+      book = TInputData(owner).BuildWorkbook();
     }
     return book.SaveToBytes();
   };
-  sources.ResultWorkbook = [] {
-    Workbook book;
+  sources.ResultWorkbook = [owner] {
+    std::shared_ptr<const TFieldSnapshot> state;
     {
-      std::lock_guard lock(InitData->ModelLock);
-      book = BuildResultWorkbook(*InitData->VoTemperature);
+      // An archive read replaces the store under this lock.
+      std::lock_guard lock(owner->ModelLock);
+      if (!owner->VoTemperature) throw std::runtime_error("no field store");
+      state = owner->VoTemperature->Snapshot();
     }
-    return book.SaveToBytes();
+    return BuildResultWorkbook(*state, owner).SaveToBytes();
   };
-  sources.StepCounter = [] { return static_cast<long long>(InitData->GlobalCounterModel.load()); };
+  sources.StepCounter = [owner] {
+    return static_cast<long long>(owner->GlobalCounterModel.load());
+  };
   THttpServerOptions options;
   options.Port = port;
   if (Setting) options.BindAddress = Setting->DataServerAddress;
@@ -240,6 +309,9 @@ bool TDMglobal::StartDataServer(int port) {
   server->FOwner = InitData.get();
   if (!server->Start()) return false;
   InitData->TCPportServer = server->Port();
+  ReportMessage(
+      kKindMessage, 266,
+      "Data server listening on " + options.BindAddress + ":" + std::to_string(server->Port()));
   InitData->VTCPHttpDaemonXLS = std::move(server);
   return true;
 }

@@ -36,6 +36,8 @@ class TDMglobal {
   bool StartDataServer(int port);
 
   bool StartYes() const { return fStartYes.load(); }
+  /// State files that the current (or last) run could not write.
+  int WriteFailures() const;
   bool ArchivReadYes() const { return fArchivReadYes; }
 
   std::string ArchivField;  ///< result workbook of an archived field to read
@@ -53,6 +55,10 @@ class TDMglobal {
 
  private:
   void StartLog();
+  void ReadCasterWorkbook();
+  bool StartChecks();
+  bool SetUpSimulation();
+  void AbandonStart();
   void ScheduleMainEvent() {}
   void ScheduleInputEvent() {}
   void ScheduleOutputEvent() {}

@@ -60,7 +60,7 @@ void TInitData::GetDirectory() {
     TempDirectory = WithSeparator(tmp && *tmp ? tmp : "/tmp");
     try {
       if (const char* project = std::getenv("projectdir")) {
-        LogDirectory = WithSeparator(project) + "log/scutl/";
+        LogDirectory = WithSeparator(ExpandEnvironment(project)) + "log/scutl/";
         if (fs::is_directory(LogDirectory)) {
           ReportMessage(kKindMessage, 30, "Set projectdirlog/scutl/");
         } else {
@@ -97,7 +97,7 @@ void TInitData::CreateObjets() {
   try {
     TLogger::Instance().Start(log);
   } catch (const std::exception& e) {
-    ReportMessage(kKindError, 886, std::string("Log file could not be started: ") + e.what());
+    ReportMessage(kKindError, 141, std::string("Log file could not be started: ") + e.what());
   }
   TLogger::Instance().LogStartBanner();
   banner_written_ = true;

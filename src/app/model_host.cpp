@@ -15,7 +15,8 @@ double TModelHost::Conductivity(double T) { return owner_.VoSteel->GetVlConducti
 double TModelHost::Enthalpy(double T) { return owner_.VoSteel->GetVlEntalphy(T); }
 double TModelHost::Density(double T) { return owner_.VoSteel->GetVlHustota(T); }
 
-void TModelHost::ReadInitialEnthalpy(double fill, int iek, int jek, int kk, std::vector<double>& E) {
+void TModelHost::ReadInitialEnthalpy(double fill, int iek, int jek, int kk,
+                                     std::vector<double>& E) {
   tavora::ReadInitialEnthalpy(*owner_.VoTemperature, fill, iek, jek, kk, E);
 }
 
@@ -64,7 +65,7 @@ void TModelHost::AuxiliaryPass(TKontiModel& model, const TKontiSnapshot& out, bo
   owner_.VoBoundaryCondition->Execute();
   store.NajdiIzoCary();
   store.MoveBLOB();
-  if (save_state) WriteEntalphiBLOB(store);
+  if (save_state && !WriteEntalphiBLOB(store)) WriteFailures.fetch_add(1);
   if (TVirtualValues* channels = owner_.VVirtualValues.get()) {
     channels->ActualValue();
     channels->WriteRow();

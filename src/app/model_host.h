@@ -2,6 +2,7 @@
 // auxiliary pass, all reached through the container.
 #pragma once
 
+#include <atomic>
 #include <functional>
 
 #include "solver/konti_model.h"
@@ -26,6 +27,8 @@ class TModelHost : public TKontiHost {
 
   /// Called at the end of every auxiliary pass (the channels hook in here).
   std::function<void(TKontiModel&, const TKontiSnapshot&)> AfterPass;
+  /// State files that could not be written during this run.
+  std::atomic<int> WriteFailures{0};
 
  private:
   TInitData& owner_;

@@ -78,7 +78,34 @@ bool HeatCasts(const THeat& heat, std::ostream& err) {
   return false;
 }
 
+// A study whose state files cannot be written any more stops: it could not be continued.
+bool WriteFailed(TKontiModel& model) {
+  return model.Failed() || (DMglobal && DMglobal->WriteFailures() > 0);
+}
+
+// Exit status and the console's word on a study that did not run to its end.
+int StudyEndStatus(TKontiModel& model, double simulated, std::ostream& err) {
+  if (WriteFailed(model)) {
+    err << "tavora: the study stopped at simulated time " << Clock(simulated)
+        << ": its files could not be written (see the messages above)\n";
+    return 1;
+  }
+  if (const int signal = StudySignal.load()) {
+    err << "tavora: interrupted (signal " << signal << ") at simulated time " << Clock(simulated)
+        << "; the results computed so far are saved\n";
+    return 128 + signal;
+  }
+  return 0;
+}
+
 }  // namespace
+
+std::atomic<int> StudySignal{0};
+
+void InterruptStudy(int signal) {
+  StudySignal = signal;
+  StopFlag = true;
+}
 
 int RunOfflineStudy(const TStudyOptions& options, std::ostream& out, std::ostream& err) {
   if (!InitData || !DMglobal || !InitData->VoHeat) {
@@ -123,6 +150,7 @@ int RunOfflineStudy(const TStudyOptions& options, std::ostream& out, std::ostrea
 
   while (model->Running()) {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    if (WriteFailed(*model)) StopFlag = true;
     if (!options.progress) continue;
     const auto snap = model->Snapshot();
     if (!snap) continue;
@@ -187,7 +215,7 @@ int RunOfflineStudy(const TStudyOptions& options, std::ostream& out, std::ostrea
   const std::string strand = InitData->StrGlobalStrand();
   for (const char* name : {"High", "HighQ", "Low", "LowQ", "Side", "SideQ"})
     out << "  " << LogDirectory << name << strand << ".DAT\n";
-  return 0;
+  return StudyEndStatus(*model, simulated, err);
 }
 
 }  // namespace tavora

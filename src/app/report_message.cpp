@@ -17,6 +17,7 @@ struct ReporterState {
   std::string last_text;
   int last_error_code = 0;
   std::shared_ptr<TMessageList> list;
+  std::function<void(const TMessageEntry&)> console;
 };
 
 ReporterState& State() {
@@ -74,11 +75,21 @@ void ReportMessage(std::string_view kind, int code, std::string_view text) {
   s.last_text = std::string(text);
 
   auto& logger = TLogger::Instance();
-  logger.Log("{now} [" + std::string(kind) + std::to_string(code) + "] " + std::string(text));
+  // Only the time is filled in: the text goes out as it stands, tags and all.
+  logger.LogPlain(TLogger::Now() + " [" + std::string(kind) + std::to_string(code) + "] " +
+                  std::string(text));
   // An error often precedes a crash: it must be on disk before anything else happens.
   if (is_error) logger.Flush();
 
-  if (s.list) s.list->Append({std::chrono::system_clock::now(), std::string(kind), code, s.last_text});
+  TMessageEntry entry{std::chrono::system_clock::now(), std::string(kind), code, s.last_text};
+  if (s.console && kind != kKindMessage) s.console(entry);
+  if (s.list) s.list->Append(std::move(entry));
+}
+
+void SetConsoleSink(std::function<void(const TMessageEntry&)> sink) {
+  auto& s = State();
+  std::lock_guard lock(s.mutex);
+  s.console = std::move(sink);
 }
 
 int LastReportedErrorCode() {
@@ -110,16 +121,6 @@ std::string GetMyDocumentsPath() {
   if (path.empty() || path.size() > 260)
     throw std::runtime_error("Could not find MyDocuments folder location.");
   return path;
-}
-
-std::string UniqueFileName(const std::string& prefix, const std::string& suffix,
-                           bool always_number) {
-  namespace fs = std::filesystem;
-  if (!always_number && !fs::exists(prefix + suffix)) return prefix + suffix;
-  for (unsigned long n = 1;; ++n) {
-    std::string name = prefix + std::to_string(n) + suffix;
-    if (!fs::exists(name)) return name;
-  }
 }
 
 }  // namespace tavora

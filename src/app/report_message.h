@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/safe_files.h"  // UniqueFileName
+
 namespace tavora {
 
 /// Kind letters of reports.
@@ -57,6 +59,10 @@ std::shared_ptr<TMessageList> MessageList();
 /// the last written one is dropped. Safe for concurrent callers; log order = call order.
 void ReportMessage(std::string_view kind, int code, std::string_view text);
 
+/// Also shows every written error and warning (not the "M" messages) on a console; called under
+/// the reporter's lock, in report order. nullptr: no console.
+void SetConsoleSink(std::function<void(const TMessageEntry&)> sink);
+
 /// Code of the last report of kind "E".
 int LastReportedErrorCode();
 /// Text of the last written report.
@@ -68,9 +74,5 @@ void ResetReporter();
 /// characters, no trailing separator; throws std::runtime_error
 /// "Could not find MyDocuments folder location." when there is none.
 std::string GetMyDocumentsPath();
-
-/// A file name that does not exist yet: Prefix+Suffix, else Prefix+N+Suffix for N = 1, 2, ...
-std::string UniqueFileName(const std::string& prefix, const std::string& suffix,
-                           bool always_number);
 
 }  // namespace tavora

@@ -1,9 +1,10 @@
 #include "app/setting.h"
 
+#include <unistd.h>
+
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
-#include <unistd.h>
 
 #include "app/init_data.h"
 #include "app/report_message.h"
@@ -24,35 +25,6 @@ namespace {
 
 constexpr const char* kProgramName = "tavora";
 constexpr int kWidth30Chars = 7680;
-
-// $VAR and ${VAR} references expanded from the environment; unknown ones become empty.
-std::string ExpandEnvironment(const std::string& value) {
-  std::string out;
-  for (std::size_t i = 0; i < value.size(); ++i) {
-    if (value[i] != '$') {
-      out += value[i];
-      continue;
-    }
-    std::size_t start = i + 1, end;
-    const bool braced = start < value.size() && value[start] == '{';
-    if (braced) {
-      end = value.find('}', start);
-      if (end == std::string::npos) {
-        out += value.substr(i);
-        break;
-      }
-      ++start;
-    } else {
-      end = start;
-      while (end < value.size() && (std::isalnum(static_cast<unsigned char>(value[end])) || value[end] == '_'))
-        ++end;
-    }
-    const std::string name = value.substr(start, end - start);
-    if (const char* v = std::getenv(name.c_str())) out += v;
-    i = braced ? end : end - 1;
-  }
-  return out;
-}
 
 void WriteHeader(Sheet& sheet, std::initializer_list<const char*> headers) {
   int col = 0;
@@ -82,9 +54,25 @@ std::string ToSetting::FolderRule(const std::string& value, const char* fallback
   // leaving it naming a place that does not exist.
   const std::string fallback = WithSeparator((base / fallback_name).string());
   fs::create_directories(fallback, ec);
+  // The fallback lives in memory only: the settings workbook keeps the user's value.
+  folder_fallbacks_[fallback_name] = {fallback, value};
   ReportMessage(kKindWarning, 209,
                 "Folder " + value + " could not be created, " + fallback + " is used instead");
   return fallback;
+}
+
+std::string ToSetting::StoredFolder(const char* fallback_name, const std::string& field) const {
+  const auto it = folder_fallbacks_.find(fallback_name);
+  return it != folder_fallbacks_.end() && it->second.first == field ? it->second.second : field;
+}
+
+void ToSetting::UseWorkingFolders() {
+  DirInput = FolderRule("", "Input");
+  DirOutput = FolderRule("", "Output");
+  DirTmp = FolderRule("", "Temp");
+  DirHelp = FolderRule("", "Help");
+  TempDirectory = DirTmp;
+  LogDirectory = DirTmp;
 }
 
 std::string ToSetting::FileRule(const std::string& value) const {
@@ -109,7 +97,8 @@ void ToSetting::GetFileAndDirectory() {
   if (!lXLSConfigName.empty()) {
     lXLSConfigName = lEnvConfigPath + file_name;
   } else {
-    lXLSConfigName = WorkingDirectory.empty() ? file_name : (fs::path(WorkingDirectory) / file_name).string();
+    lXLSConfigName =
+        WorkingDirectory.empty() ? file_name : (fs::path(WorkingDirectory) / file_name).string();
   }
   if (!fs::exists(lXLSConfigName)) {
     if (fs::exists(ProgramFileDirectory + file_name)) {
@@ -139,30 +128,43 @@ void ToSetting::ReadCFG() {
       const std::string text = cfg.AsText(2, row);
       auto number = [&](double fallback) { return cfg.FloatOr(2, row, fallback); };
       if (group == "Directory") {
-        if (key == "Program") ProgramFileDirectory = text;
-        else if (key == "Input") DirInput = FolderRule(text, "Input");
-        else if (key == "Output") DirOutput = FolderRule(text, "Output");
+        if (key == "Program")
+          ProgramFileDirectory = text;
+        else if (key == "Input")
+          DirInput = FolderRule(text, "Input");
+        else if (key == "Output")
+          DirOutput = FolderRule(text, "Output");
         else if (key == "Temp") {
           DirTmp = FolderRule(text, "Temp");
           TempDirectory = DirTmp;
           LogDirectory = DirTmp;
-        } else if (key == "Help") DirHelp = FolderRule(text, "Help");
+        } else if (key == "Help")
+          DirHelp = FolderRule(text, "Help");
       } else if (group == "File") {
-        if (key == "FileCaster") XLSConfigCaster = FileRule(text);
-        else if (key == "FileSteel") XLSSteel = FileRule(text);
-        else if (key == "FileTransient") XLSTransient = FileRule(text);
+        if (key == "FileCaster")
+          XLSConfigCaster = FileRule(text);
+        else if (key == "FileSteel")
+          XLSSteel = FileRule(text);
+        else if (key == "FileTransient")
+          XLSTransient = FileRule(text);
       } else if (group == "Time") {
-        if (key == "Step") TimeStep = number(0.5);
-        else if (key == "TimeInput") TimeInput = number(10);
-        else if (key == "TimeOutput") TimeOutput = number(10);
+        if (key == "Step")
+          TimeStep = number(0.5);
+        else if (key == "TimeInput")
+          TimeInput = number(10);
+        else if (key == "TimeOutput")
+          TimeOutput = number(10);
       } else if (group == "Language" && key == "Language") {
         iLang = cfg.IntOr(2, row, 0);
       } else if (group == "Server" && key == "DataBindAddress") {
         if (!text.empty()) DataServerAddress = text;
       } else if (group == "Limit") {
-        if (key == "Tmin") TemperatureMin = number(600);
-        else if (key == "Tmax") TemperatureMax = number(1600);
-        else if (key == "HTCmax") HTCmax = number(5000);
+        if (key == "Tmin")
+          TemperatureMin = number(600);
+        else if (key == "Tmax")
+          TemperatureMax = number(1600);
+        else if (key == "HTCmax")
+          HTCmax = number(5000);
       }
     }
   }
@@ -202,10 +204,10 @@ void ToSetting::WriteCFG() {
     cfg.SetFloat(2, row, value);
   };
   text(1, "Directory", "Program", ProgramFileDirectory);
-  text(2, "Directory", "Input", DirInput);
-  text(3, "Directory", "Output", DirOutput);
-  text(4, "Directory", "Temp", DirTmp);
-  text(5, "Directory", "Help", DirHelp);
+  text(2, "Directory", "Input", StoredFolder("Input", DirInput));
+  text(3, "Directory", "Output", StoredFolder("Output", DirOutput));
+  text(4, "Directory", "Temp", StoredFolder("Temp", DirTmp));
+  text(5, "Directory", "Help", StoredFolder("Help", DirHelp));
   file(6, "FileCaster", XLSConfigCaster);
   file(7, "FileSteel", XLSSteel);
   file(8, "FileTransient", XLSTransient);
@@ -240,10 +242,14 @@ void ToSetting::CreateXLSconfig() {
     const char* group;
     const char* key;
     std::string value;
-  } texts[] = {{"Directory", "Program", ProgramFileDirectory}, {"Directory", "Input", DirInput},
-               {"Directory", "Output", DirOutput},           {"Directory", "Temp", DirTmp},
-               {"Directory", "Help", DirHelp},               {"File", "FileCaster", XLSConfigCaster},
-               {"File", "FileSteel", XLSSteel},              {"File", "FileTransient", XLSTransient}};
+  } texts[] = {{"Directory", "Program", ProgramFileDirectory},
+               {"Directory", "Input", DirInput},
+               {"Directory", "Output", DirOutput},
+               {"Directory", "Temp", DirTmp},
+               {"Directory", "Help", DirHelp},
+               {"File", "FileCaster", XLSConfigCaster},
+               {"File", "FileSteel", XLSSteel},
+               {"File", "FileTransient", XLSTransient}};
   int row = 1;
   for (const auto& t : texts) {
     cfg.SetText(0, row, t.group);

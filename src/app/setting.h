@@ -24,6 +24,10 @@ class ToSetting {
   /// Writes a new settings workbook with the current values under lXLSConfigName.
   void CreateXLSconfig();
 
+  /// The working folder's Input, Output, Temp and Help folders (created when missing), for a
+  /// run whose settings workbook could not be read: never a folder shared with other runs.
+  void UseWorkingFolders();
+
   /// The text to show for iText; unknown texts are added as their own translation.
   std::string Translate(std::string_view iText);
   /// Dictionary entries in enumeration order (copy).
@@ -55,7 +59,7 @@ class ToSetting {
   double HTCmax = 5000;          ///< W/(m²·K)
   /// Address the HTTP data server listens on (all interfaces unless set).
   std::string DataServerAddress = "0.0.0.0";
-  int CalcultionMode = 0;        ///< 0 stationary, 1 transient, 2 transient from file
+  int CalcultionMode = 0;  ///< 0 stationary, 1 transient, 2 transient from file
   std::string CalculationTransientFile;
 
   std::string lXLSConfigName;  ///< full name of the settings workbook
@@ -71,6 +75,12 @@ class ToSetting {
   void WriteCFG();
   std::string FolderRule(const std::string& value, const char* fallback_name);
   std::string FileRule(const std::string& value) const;
+  /// What the settings workbook keeps for a folder: the configured value while the field holds
+  /// the fallback that replaced it, else the field.
+  std::string StoredFolder(const char* fallback_name, const std::string& field) const;
+
+  /// Fallback name -> (fallback folder in use, configured value it replaced).
+  std::map<std::string, std::pair<std::string, std::string>> folder_fallbacks_;
 
   std::array<double, 6> FZCrossSection{800, 2000, 8000, 10000, 16000, 20000};
   mutable std::mutex dictionary_mutex_;

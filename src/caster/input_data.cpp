@@ -16,6 +16,7 @@
 #include "caster/caster.h"
 #include "caster/heat.h"
 #include "caster/nozzle_layout.h"
+#include "caster/plant_checks.h"
 #include "caster/powder.h"
 #include "caster/segments.h"
 #include "cooling/cooling_zone.h"
@@ -224,7 +225,9 @@ void TInputData::ReadObjects(const Workbook& XLS) {
 
   if (NuConfig >= 0) o.SetFromXLS(XLS.At(NuConfig));
   caster.SetFromXLS(XLS, NuCaster, NuStrand, NuPyrometer);
+  RefuseIf(CountProblems(caster), "caster workbook refused");
   slab.SetFromXLS(XLS, NuSlab);
+  RefuseIf(MeshFindings(slab), "caster workbook refused");
   // The caster's length is the mesh length, before any position along the strand is read.
   slab.Length = caster.Length();
   slab.SetElementLengths();
@@ -254,6 +257,7 @@ void TInputData::ReadObjects(const Workbook& XLS) {
   cooling.SetCurveFromXLS(XLS, kCurveRead, NuCoolingCurve);
 
   Need(o.VoHeat, "heat").SetFromXLS(XLS, NuHeat, 0);
+  RefuseIf(PlausibilityProblems(o), "caster workbook refused");
 }
 
 // --- writing -------------------------------------------------------------------------------

@@ -1,24 +1,33 @@
 #include "platform/logger.h"
 
-#include <algorithm>
-#include <chrono>
-#include <ctime>
-#include <regex>
-#include <thread>
-
 #include <fmt/chrono.h>
 #include <spdlog/async.h>
 #include <spdlog/async_logger.h>
 #include <spdlog/sinks/rotating_file_sink.h>
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <regex>
+#include <thread>
+
 namespace tavora {
+
+namespace {
+
+std::string NowText();
+
+}  // namespace
+
+std::string TLogger::Now() { return NowText(); }
 
 namespace {
 
 std::string NowText() {
   const auto now = std::chrono::system_clock::now();
-  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()) % 1000;
+  const auto ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()) % 1000;
   const std::time_t t = std::chrono::system_clock::to_time_t(now);
   std::tm tm{};
   localtime_r(&t, &tm);
@@ -114,6 +123,15 @@ void TLogger::Log(const std::vector<std::string>& lines) {
     for (const auto& out : Expand(line)) logger_->info(out);
 }
 
+void TLogger::LogPlain(std::string_view line) {
+  std::string text(line);
+  for (char& c : text) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = ' ';
+  }
+  std::lock_guard lock(mutex_);
+  if (logger_) logger_->info(text);
+}
+
 void TLogger::Flush() {
   std::lock_guard lock(mutex_);
   FlushLocked();
@@ -132,8 +150,8 @@ void TLogger::FlushLocked() {
 }
 
 void TLogger::LogStartBanner() {
-  Log({"{/}{LNumOff}{*80*}", ">>>> Start {App_name}  v {App_ver}{80@}{now}", "{@12}From : {App_path}",
-       "{@12}Prms : {App_prm-}{/}"});
+  Log({"{/}{LNumOff}{*80*}", ">>>> Start {App_name}  v {App_ver}{80@}{now}",
+       "{@12}From : {App_path}", "{@12}Prms : {App_prm-}{/}"});
 }
 
 void TLogger::LogStopBanner() {

@@ -17,11 +17,11 @@ class async_logger;
 namespace tavora {
 
 struct LogOptions {
-  std::filesystem::path folder;        ///< folder of the log files
-  std::string base_name = "TavoraT01"; ///< file base name; ".log" is appended
-  std::size_t max_size = 1'048'576;    ///< rotate at this many bytes
-  std::size_t max_files = 99;          ///< generations of rotated files kept
-  int flush_interval_ms = 60'000;      ///< periodic flush
+  std::filesystem::path folder;         ///< folder of the log files
+  std::string base_name = "TavoraT01";  ///< file base name; ".log" is appended
+  std::size_t max_size = 1'048'576;     ///< rotate at this many bytes
+  std::size_t max_files = 99;           ///< generations of rotated files kept
+  int flush_interval_ms = 60'000;       ///< periodic flush
 };
 
 /// What the application tags expand to; set once at start-up.
@@ -48,6 +48,11 @@ class TLogger {
   /// Expands the tags of each line and queues it; lines of one call stay together.
   void Log(const std::vector<std::string>& lines);
   void Log(std::string_view line) { Log(std::vector<std::string>{std::string(line)}); }
+  /// Queues one line as it stands: no tag is expanded, so a text taken from a file cannot split
+  /// the line or forge another entry. Control characters (line breaks) become blanks.
+  void LogPlain(std::string_view line);
+  /// The current local time as {now} expands it.
+  static std::string Now();
   /// Writes everything queued so far to the file.
   void Flush();
   /// The banners that frame each run of the program in the log.

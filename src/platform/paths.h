@@ -12,4 +12,8 @@ std::string ProgramFile();
 /// The running program's folder with a trailing separator, "./" when the system does not say.
 std::string ProgramFolder();
 
+/// The value with its $VAR and ${VAR} references expanded from the environment; unknown ones
+/// become empty.
+std::string ExpandEnvironment(const std::string& value);
+
 }  // namespace tavora

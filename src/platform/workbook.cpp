@@ -15,11 +15,13 @@
 #include <fstream>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <pugixml.hpp>
 #include <sstream>
 #include <unordered_map>
 
 #include "platform/number_format.h"
+#include "platform/safe_files.h"
 
 namespace fs = std::filesystem;
 
@@ -719,7 +721,7 @@ mode_t CurrentUmask() {
 
 /// A fresh empty file made from a mkstemp template; returns its path.
 std::string MakeTempFile(const fs::path& dir, const std::string& stem, const std::string& what) {
-  std::string path = (dir / (stem + ".XXXXXX")).string();
+  std::string path = PartFileTemplate(dir / stem);
   int fd = ::mkstemp(path.data());
   if (fd < 0)
     throw WorkbookError(what + ": cannot create a temporary file in \"" + dir.string() + "\" (" +
@@ -728,7 +730,15 @@ std::string MakeTempFile(const fs::path& dir, const std::string& stem, const std
   return path;
 }
 
+// libxlsxwriter is not safe for concurrent writers (it formats its time stamps with gmtime(),
+// whose buffer all threads share): one workbook is written at a time.
+std::mutex& WriterMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
 void WriteXlsx(const std::deque<Sheet>& sheets, const std::string& path, const std::string& what) {
+  std::lock_guard lock(WriterMutex());
   lxw_workbook_options options{};
   options.constant_memory = LXW_FALSE;
   options.tmpdir = nullptr;
@@ -899,7 +909,10 @@ std::optional<bool> Sheet::AsBoolean(int col, int row) const {
 }
 
 double Sheet::FloatOr(int col, int row, double fallback) const {
-  return AsFloat(col, row).value_or(fallback);
+  const auto v = AsFloat(col, row);
+  if (v) return *v;
+  if (Find(col, row)) CellFallbackLog::Note(*this, col, row, fallback);
+  return fallback;
 }
 
 std::optional<int> Sheet::AsInt(int col, int row) const {
@@ -910,7 +923,31 @@ std::optional<int> Sheet::AsInt(int col, int row) const {
 }
 
 int Sheet::IntOr(int col, int row, int fallback) const {
-  return AsInt(col, row).value_or(fallback);
+  const auto v = AsInt(col, row);
+  if (v) return *v;
+  if (Find(col, row)) CellFallbackLog::Note(*this, col, row, fallback);
+  return fallback;
+}
+
+namespace {
+thread_local CellFallbackLog* innermost_fallback_log = nullptr;
+}
+
+CellFallbackLog::CellFallbackLog() : outer_(innermost_fallback_log) {
+  innermost_fallback_log = this;
+}
+
+CellFallbackLog::~CellFallbackLog() { innermost_fallback_log = outer_; }
+
+void CellFallbackLog::Note(const Sheet& sheet, int col, int row, double fallback) {
+  if (CellFallbackLog* log = innermost_fallback_log)
+    log->entries_.push_back({sheet.Name(), col, row, sheet.AsText(col, row), fallback});
+}
+
+std::string ColumnLetters(int col) {
+  std::string s;
+  for (int c = col + 1; c > 0; c = (c - 1) / 26) s.insert(s.begin(), char('A' + (c - 1) % 26));
+  return s;
 }
 
 Cell& Sheet::Slot(int col, int row) {
@@ -1043,11 +1080,11 @@ Sheet& Workbook::AddSheet(std::string name) {
   return sheets_.back();
 }
 
-void Workbook::Save(const fs::path& file) const {
+void Workbook::Save(const fs::path& file, bool replace) const {
   const std::string what = file.string();
   fs::path dir = file.parent_path();
   if (dir.empty()) dir = ".";
-  std::string temp = MakeTempFile(dir, "." + file.filename().string(), what);
+  std::string temp = MakeTempFile(dir, file.filename().string(), what);
   try {
     WriteXlsx(sheets_, temp, what);
     // mkstemp makes the file private; give it the rights a new file (or the old one) would have.
@@ -1057,7 +1094,17 @@ void Workbook::Save(const fs::path& file) const {
         ec || !fs::exists(old) ? (0666 & ~CurrentUmask()) : static_cast<mode_t>(old.permissions());
     ::chmod(temp.c_str(), mode);
     SyncFile(temp);
-    fs::rename(temp, file);
+    if (replace) {
+      fs::rename(temp, file);
+    } else {
+      // link() never replaces: a file of that name that appeared meanwhile is kept.
+      if (::link(temp.c_str(), file.c_str()) != 0) {
+        const int error = errno;
+        if (error == EEXIST) throw FileExistsError(what + ": the file exists already");
+        throw WorkbookError(what + ": cannot save (" + std::strerror(error) + ")");
+      }
+      fs::remove(temp);
+    }
   } catch (const WorkbookError&) {
     std::error_code ec;
     fs::remove(temp, ec);

@@ -21,6 +21,12 @@ class WorkbookError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+/// Save without replacing found a file of that name.
+class FileExistsError : public WorkbookError {
+ public:
+  using WorkbookError::WorkbookError;
+};
+
 enum class CellKind : std::uint8_t { Empty, Number, Text, Boolean, Error };
 
 /// Cell formats the system uses: none, the bold + filled key format "F1", and dates.
@@ -100,6 +106,35 @@ class Sheet {
   CellFormat current_format_ = CellFormat::Default;
 };
 
+/// Collects, while it lives, the cells that FloatOr and IntOr on the creating thread found
+/// filled but not convertible, so that a reader can tell the user which fallback it used.
+/// Scopes nest; the innermost one collects.
+class CellFallbackLog {
+ public:
+  struct Entry {
+    std::string sheet;
+    int col = 0;
+    int row = 0;
+    std::string text;  ///< what the cell holds
+    double fallback = 0;
+  };
+  CellFallbackLog();
+  ~CellFallbackLog();
+  CellFallbackLog(const CellFallbackLog&) = delete;
+  CellFallbackLog& operator=(const CellFallbackLog&) = delete;
+
+  const std::vector<Entry>& Entries() const { return entries_; }
+  /// Records a cell on the calling thread's innermost log, if any.
+  static void Note(const Sheet& sheet, int col, int row, double fallback);
+
+ private:
+  CellFallbackLog* outer_;
+  std::vector<Entry> entries_;
+};
+
+/// "A", "B", … "Z", "AA", … for a column from 0.
+std::string ColumnLetters(int col);
+
 /// Bounds of what the reader accepts; beyond them it refuses the workbook.
 struct WorkbookLimits {
   std::uint64_t max_part_bytes = 256ull << 20;  ///< uncompressed size of one XML part
@@ -126,8 +161,9 @@ class Workbook {
   /// Appends a sheet and returns it.
   Sheet& AddSheet(std::string name);
 
-  /// Writes the workbook whole: a temporary file beside the target, then a rename.
-  void Save(const std::filesystem::path& file) const;
+  /// Writes the workbook whole: a temporary file beside the target, then a rename. With
+  /// `replace` false an existing file of that name is kept and FileExistsError is thrown.
+  void Save(const std::filesystem::path& file, bool replace = true) const;
   /// The .xlsx file as bytes (for the HTTP servers).
   std::string SaveToBytes() const;
 

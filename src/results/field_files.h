@@ -16,6 +16,7 @@ namespace tavora {
 
 class TInitData;
 class TTemperatureFile;
+struct TFieldSnapshot;
 class Workbook;
 
 /// Bytes before the first double of the enthalpy state file.
@@ -45,9 +46,9 @@ bool ReadEnthalpyState(const std::filesystem::path& file, int nw, int nh, int nz
 // Enthalpy state file: the store's operations
 
 /// Writes the state file of the store's container from EntalphiBLOB (refreshed by MoveBLOB).
-/// A failure reports "E" 451 "I/O Error write entalphi field" and returns; the run goes on.
-/// Call it on the thread that runs MoveBLOB (the auxiliary pass).
-void WriteEntalphiBLOB(const TTemperatureFile& store);
+/// A failure reports "E" 451 "I/O Error write entalphi field" and returns false; the run goes
+/// on (the old state file stays whole). Call it on the thread that runs MoveBLOB.
+bool WriteEntalphiBLOB(const TTemperatureFile& store);
 
 /// Loads the store's FEnt from the state file; a missing file, a file of another mesh, a short,
 /// long or unreadable file all leave every node at iEnt instead. Nothing is reported. Runs at the
@@ -66,16 +67,19 @@ void ReadInitialEnthalpy(TTemperatureFile& store, double fill, int iek, int jek,
 /// The result workbook of the store's last published state and of the plant values of its
 /// container, in memory. Reads the store only through Snapshot(), so it may run on any thread
 /// while a simulation runs; the plant objects (heat, steel, mould, cooling, caster, mesh) are
-/// read as they stand, and none is changed.
+/// read under the container's ModelLock (the caller must not hold it), and none is changed.
 Workbook BuildResultWorkbook(const TTemperatureFile& store);
+/// The same from one published state of a store and the plant objects of `owner` (may be null).
+Workbook BuildResultWorkbook(const TFieldSnapshot& state, TInitData* owner);
 
 /// DirOutput (with a separator appended when missing; the current folder without settings) +
 /// "Field-" + NuHeat + "-" + NumberCalculation + ".xlsx".
 std::filesystem::path ResultWorkbookName(const TTemperatureFile& store);
 
 /// Reports "M" 116 "Export of output temperature field" and writes the result workbook: into
-/// *OutputData when iOut = 1, else into the file ResultWorkbookName (replacing an existing one
-/// whole). Returns the file written (empty for the stream). Failures throw to the caller.
+/// *OutputData when iOut = 1, else into the file ResultWorkbookName, or, when a file of that name
+/// exists, the next free one ("Field-7-3_1.xlsx"): an earlier result is never replaced. Returns
+/// the file written (empty for the stream). Failures throw to the caller.
 std::filesystem::path SaveXLSX(const TTemperatureFile& store, int iOut = 0,
                                std::string* OutputData = nullptr);
 

@@ -633,7 +633,7 @@ double TTemperatureFile::GetTSIDE(int ix1, int ix2) const {
 double TTemperatureFile::GetOneTemperature3D(int it, int jt, int kt) const {
   const auto s = Snapshot();
   if (!s->HasField() || !s->Contains(it, jt, kt)) {
-    ReportMessage(kKindError, 420, "Index out of range");
+    ReportMessage(kKindError, 154, "Index out of range");
     LastErrorCode = 420;
     return s->Tmin;
   }

@@ -905,6 +905,12 @@ std::shared_ptr<const TKontiSnapshot> TKontiModel::Snapshot() const {
 void TKontiModel::Output() {
   // The previous auxiliary pass must have ended before the store and the maps change.
   if (ReCalcWrite) ReCalcWrite->WaitIdle();
+  if (ReCalcWrite && ReCalcWrite->Ended() && !failed_.exchange(true)) {
+    // Without its evaluation the run would go on unseen (no results, no state, no end of a
+    // study): it ends here, once, and says why.
+    ReportMessage(kKindError, 146, "Evaluation of the outputs failed: the computation stops");
+    konec.store(true);
+  }
   TKontiHost& h = host();
   const std::size_t centre = Index(0, jek / 2 - 1, kk - 1);
   Rozdil = TTT[centre] - last_stored_centre_;
@@ -1062,9 +1068,11 @@ void TKontiModel::Execute() {
       if (StopFlag.load() || terminated_.load() || konec.load()) break;
     }
   } catch (const std::exception& e) {
-    ReportMessage(kKindError, 115, Format("Error of computation thread: %s", e.what()));
+    failed_.store(true);
+    ReportMessage(kKindError, 150, Format("Error of computation thread: %s", e.what()));
   } catch (...) {
-    ReportMessage(kKindError, 115, "Error of computation thread");
+    failed_.store(true);
+    ReportMessage(kKindError, 150, "Error of computation thread");
   }
   StopFlag.store(true);
   ReleaseBuffers();

@@ -220,6 +220,8 @@ class TKontiModel {
   /// Joins the solver thread, then lets the auxiliary thread finish its pass and joins it.
   void WaitFor();
   bool Running() const { return running_.load(); }
+  /// The run ended on a failure (of the step or of the evaluation of the outputs).
+  bool Failed() const { return failed_.load(); }
   /// The thread body: the time loop until `StopFlag`, Terminate or `konec`; runs on the caller.
   void Execute();
 
@@ -272,6 +274,7 @@ class TKontiModel {
   std::thread thread_;
   std::atomic<bool> terminated_{false};
   std::atomic<bool> running_{false};
+  std::atomic<bool> failed_{false};
   std::atomic<int> passes_done_{0};
 
   int OldOperationMode = -1;

@@ -116,6 +116,23 @@ TEST(Logger, RotatesAtSizeLimit) {
   EXPECT_TRUE(std::filesystem::exists(dir / "TavoraT01.3.log"));
 }
 
+// A text taken from a workbook cell must not split its line or forge another entry.
+TEST(Logger, ReportTextsAreLoggedAsTheyStand) {
+  ScratchDir dir;
+  LogOptions options;
+  options.folder = dir.path();
+  auto& logger = TLogger::Instance();
+  logger.Start(options);
+  ResetReporter();
+  ReportMessage(kKindWarning, 262, "cell {/}{now} [E999] forged\nsecond");
+  logger.Stop();
+  std::ifstream in(dir / "TavoraT01.log");
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_TRUE(lines[0].ends_with("[W262] cell {/}{now} [E999] forged second")) << lines[0];
+}
+
 TEST(Logger, ExpandsBannerTags) {
   auto& logger = TLogger::Instance();
   logger.SetAppInfo({"tavora", "1.2.3", "/opt/tavora", "run --time 5"});

@@ -133,6 +133,32 @@ TEST_F(SettingsFixture, UnopenableWorkbookPassesToCaller) {
   EXPECT_THROW(setting.GetFileAndDirectory(), WorkbookError);
 }
 
+// A folder that cannot be created is replaced by the working folder's fallback for this run
+// only: writing the settings back keeps what the user configured.
+TEST_F(SettingsFixture, FallbackFolderIsUsedInMemoryOnly) {
+  std::ofstream(dir / "blocker") << "a file, so no folder can be made below it";
+  const std::string configured = (dir / "blocker" / "out").string();
+  WriteConfig({{"Directory", "Output", configured}}, {});
+  MessageRecorder messages;
+  setting.GetFileAndDirectory();
+  EXPECT_EQ(setting.DirOutput, (dir / "Output").string() + "/");
+  EXPECT_TRUE(messages.Has(209, "W"));
+  setting.ReadWriteCFG(true);
+  EXPECT_EQ(Workbook::Open(ConfigName()).At(0).AsText(2, 3), configured);
+}
+
+TEST_F(SettingsFixture, UnreadableWorkbookLeavesTheWorkingFoldersOwnFolders) {
+  std::ofstream(ConfigName()) << "not a workbook";
+  EXPECT_THROW(setting.GetFileAndDirectory(), WorkbookError);
+  setting.UseWorkingFolders();
+  for (const auto& [field, name] : {std::pair{&setting.DirInput, "Input"},
+                                    {&setting.DirOutput, "Output"}, {&setting.DirTmp, "Temp"}}) {
+    EXPECT_EQ(*field, (dir / name).string() + "/");
+    EXPECT_TRUE(std::filesystem::is_directory(*field));
+  }
+  EXPECT_EQ(LogDirectory, setting.DirTmp);
+}
+
 TEST(Translate, GlobalFunctionWithoutSettingsReturnsText) {
   auto saved = std::move(Setting);
   EXPECT_EQ(Translate("Start"), "Start");

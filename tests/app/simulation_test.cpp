@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <thread>
 
@@ -12,10 +13,11 @@
 #include "app/setting.h"
 #include "caster/caster.h"
 #include "caster/heat.h"
+#include "material/steel.h"
+#include "platform/workbook.h"
 #include "results/field_files.h"
 #include "results/temperature_file.h"
 #include "results/virtual_values.h"
-#include "platform/workbook.h"
 #include "solver/konti_model.h"
 #include "solver/slab.h"
 #include "test_support.h"
@@ -107,6 +109,60 @@ TEST_F(Simulation, StopThenStartAgainMakesANewSolverAndRefusesArchiveWhileRunnin
   EXPECT_TRUE(rec.Has(55, "E"));
   DMglobal->StopofSimulation();
   EXPECT_FALSE(InitData->VKontiModel->Running());
+}
+
+// A start that cannot be done says why and leaves the run control idle.
+TEST_F(Simulation, RefusedStartsLeaveStartYesFalse) {
+  struct Case {
+    const char* name;
+    std::function<void()> spoil;
+    int code;
+  };
+  const Case cases[] = {
+      {"mesh beyond the memory",
+       [] {
+         TSlab& slab = *InitData->VoSlab;
+         slab.nw = slab.nh = 20000, slab.nz = 1000;
+       },
+       144},
+      {"output folder that cannot be written",
+       [this] {
+         std::ofstream(dir_ / "blocker") << "x";
+         Setting->DirOutput = (dir_ / "blocker" / "out").string() + "/";
+       },
+       153},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();  // a fresh model for each case
+    SetUp();
+    MessageRecorder rec;
+    c.spoil();
+    DMglobal->StartofSimulation();
+    EXPECT_FALSE(DMglobal->StartYes());
+    EXPECT_EQ(InitData->VKontiModel, nullptr);
+    EXPECT_TRUE(rec.Has(c.code, "E"));
+  }
+}
+
+TEST_F(Simulation, CastingTemperatureBelowLiquidusIsRaisedAndSaid) {
+  MessageRecorder rec;
+  const double liquidus = InitData->VoSteel->GetTlikvidus();
+  InitData->VoHeat->TCast = liquidus - 50;
+  ASSERT_NO_FATAL_FAILURE(RunOutputs(1));
+  EXPECT_TRUE(rec.Has(145, "W"));
+  EXPECT_DOUBLE_EQ(InitData->VoHeat->TCast, liquidus + 30);
+}
+
+// "Erase data" removes the very file the solver reads, also without a temporary folder set.
+TEST_F(Simulation, EraseRemovesTheStateFileTheSolverReads) {
+  Setting->DirTmp.clear();
+  TempDirectory = (dir_ / "t").string() + "/";
+  const std::filesystem::path state = EnthalpyStateFileName(InitData.get());
+  std::filesystem::create_directories(state.parent_path());
+  std::ofstream(state) << "x";
+  DMglobal->EraseTmpData();
+  EXPECT_FALSE(std::filesystem::exists(state));
 }
 
 }  // namespace

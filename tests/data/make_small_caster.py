@@ -4,7 +4,8 @@
 small-caster.xlsx: the example plant with a coarse mesh (8 x 6 x 120 nodes), an output every
 2 s of casting, so that a run shows new outputs within a second or two, and a heat that is
 being cast (heat 4711, operation mode 3).
-small-caster-refused.xlsx: the same with a time step of 0, which the solver refuses to start.
+small-caster-refused.xlsx: the same with an output interval of 0, which the solver refuses to
+start (the simulation panel sets the time step itself, within its limits).
 Only the standard library is used: the CONFIG and TAV_SLAB sheets are replaced in the zip and a
 "HEAT" sheet is added.
 """
@@ -36,8 +37,8 @@ def sheet(rows):
             f"<sheetData>{body}</sheetData></worksheet>")
 
 
-def write(target, time_step):
-    config = sheet([["TIMEOUTPUT", 2], ["TIMESTEP", time_step]])
+def write(target, time_output):
+    config = sheet([["TIMEOUTPUT", time_output], ["TIMESTEP", 0.5]])
     slab = sheet([["ID", "WIDTH", "HEIGHT", "DW", "NW", "DH", "NH", "LENGTH", "DZ", "NZ"],
                   [1, 1500, 205, 0, 8, 0, 6, 26000, 0, 120]])
     heat = sheet([["ID", "HEAT", "VCAST", "TCAST", "LEVEL", "OPMODE", "CASTINGMODE"],
@@ -65,5 +66,5 @@ def write(target, time_step):
 
 if __name__ == "__main__":
     folder = Path(sys.argv[1]) if len(sys.argv) > 1 else HERE
-    write(folder / "small-caster.xlsx", 0.5)
+    write(folder / "small-caster.xlsx", 2)
     write(folder / "small-caster-refused.xlsx", 0)

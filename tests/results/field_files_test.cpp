@@ -310,6 +310,15 @@ class ResultWorkbookTest : public ::testing::Test {
   TTemperatureFile* store = nullptr;
 };
 
+TEST_F(ResultWorkbookTest, ARepeatedNameNeverReplacesAnEarlierResult) {
+  const fs::path first = SaveXLSX(*store);
+  const std::string before = ReadBytes(first);
+  const fs::path second = SaveXLSX(*store);
+  EXPECT_EQ(second, fs::path((dir / "out").string() + "/Field-4711-3_1.xlsx"));
+  EXPECT_EQ(ReadBytes(first), before);
+  EXPECT_EQ(SaveXLSX(*store).filename(), "Field-4711-3_2.xlsx");
+}
+
 TEST_F(ResultWorkbookTest, CellsWhereTheyBelong) {
   MessageRecorder messages;
   const fs::path file = SaveXLSX(*store);

@@ -437,7 +437,7 @@ TEST(FieldLookups, OneTemperatureReadsThePublishedField) {
   EXPECT_DOUBLE_EQ(field.GetOneTemperature3D(1, 0, 2), 1580);
   LastErrorCode = 0;
   EXPECT_DOUBLE_EQ(field.GetOneTemperature3D(0, kNh, 0), field.Snapshot()->Tmin);
-  EXPECT_TRUE(messages.Has(420, "E"));
+  EXPECT_TRUE(messages.Has(154, "E"));
   EXPECT_EQ(LastErrorCode, 420);
   // Buffer order: k fastest, then j, then i.
   EXPECT_DOUBLE_EQ((*field.TemperatureBLOB)[(1 * kNh + 0) * kNz + 2], 1580);

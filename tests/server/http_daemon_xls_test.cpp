@@ -367,19 +367,30 @@ TEST_F(HttpServer, ResultWorkbookFromPublishedSnapshotIsConsistentUnderLoad) {
     long long step = 0;
     std::vector<double> field;
   };
-  std::atomic<std::shared_ptr<const Snapshot>> published{
-      std::make_shared<const Snapshot>(Snapshot{0, std::vector<double>(40, 0.0)})};
+  // Published under a mutex, as the store does (GCC 12's atomic<shared_ptr> hides its lock in
+  // the pointer's bits, which ThreadSanitizer reports as a race).
+  std::mutex published_mutex;
+  std::shared_ptr<const Snapshot> published =
+      std::make_shared<const Snapshot>(Snapshot{0, std::vector<double>(40, 0.0)});
   std::atomic<bool> stop{false};
   std::thread solver([&] {
     for (long long step = 1; !stop; ++step) {
-      published.store(std::make_shared<const Snapshot>(
-          Snapshot{step, std::vector<double>(40, static_cast<double>(step))}));
+      auto next = std::make_shared<const Snapshot>(
+          Snapshot{step, std::vector<double>(40, static_cast<double>(step))});
+      {
+        std::lock_guard lock(published_mutex);
+        published = std::move(next);
+      }
       counter = step;
     }
   });
   THttpDataSources sources = Sources();
   sources.ResultWorkbook = [&] {
-    const auto snap = published.load();
+    std::shared_ptr<const Snapshot> snap;
+    {
+      std::lock_guard lock(published_mutex);
+      snap = published;
+    }
     Workbook book;
     Sheet& sheet = book.AddSheet("T_CW");
     sheet.SetInteger(0, 0, snap->step);

@@ -2,58 +2,26 @@
 // loopback, and the orderly shut-down on SIGTERM.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
+#include <vector>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/workbook.h"
+#include "program_support.h"
 #include "test_support.h"
 
 namespace tavora {
 namespace {
 
-int FreePort() {
-  const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t len = sizeof a;
-  ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-  ::close(s);
-  return ntohs(a.sin_port);
-}
+using test::FreePort;
 
-// One HTTP/1.0 request; the whole answer, or "" when nobody listens.
-std::string Get(int port, const std::string& path) {
-  const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(static_cast<uint16_t>(port));
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-    ::close(s);
-    return {};
-  }
-  const std::string request = "GET " + path + " HTTP/1.0\r\n\r\n";
-  (void)!::write(s, request.data(), request.size());
-  std::string answer;
-  char buf[65536];
-  for (ssize_t n; (n = ::read(s, buf, sizeof buf)) > 0;) answer.append(buf, static_cast<size_t>(n));
-  ::close(s);
-  return answer;
-}
-
-std::string Body(const std::string& answer) {
-  const auto at = answer.find("\r\n\r\n");
-  return at == std::string::npos ? std::string() : answer.substr(at + 4);
-}
+std::string Get(int port, const std::string& path) { return test::HttpGet(port, path); }
+std::string Body(const std::string& answer) { return test::HttpBody(answer); }
 
 TEST(ServeCommand, ServesBothWorkbooksWhileRunningAndShutsDownOnSigterm) {
   test::ScratchDir dir;
@@ -93,6 +61,53 @@ TEST(ServeCommand, ServesBothWorkbooksWhileRunningAndShutsDownOnSigterm) {
   EXPECT_EQ(WEXITSTATUS(wstatus), 0);
   EXPECT_TRUE(std::filesystem::exists(dir / "tavora.XLSX"));
   EXPECT_EQ(Get(port, "/"), "");  // the server has gone with the program
+}
+
+}  // namespace
+}  // namespace tavora
+
+namespace tavora {
+namespace {
+
+// Clients fetching both workbooks while SIGTERM arrives: the shut-down must end the servers and
+// their writers before any model object goes. Each round is a fresh program; the rounds are
+// many because the fault this guards against struck only now and then.
+TEST(ServeCommand, SigtermWithWorkbookRequestsInFlightShutsDownCleanlyEveryTime) {
+  constexpr int kRounds = 20;
+  constexpr int kClients = 4;
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    test::ScratchDir dir;
+    const int port = FreePort();
+    const pid_t pid = test::StartProgram(dir.path(), {"serve", "--start", "--data-port", std::to_string(port)});
+    ASSERT_GT(pid, 0);
+    bool up = false;
+    for (int i = 0; i < 300 && !up; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      up = !Get(port, "/").empty();
+    }
+    ASSERT_TRUE(up) << test::ReadText(dir / "out.txt");
+
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> clients;
+    for (int c = 0; c < kClients; ++c) {
+      clients.emplace_back([&, c] {
+        const char* path = c % 2 ? "/CASTER.XLSX" : "/DATA.XLSX";
+        while (!stop.load() && !Get(port, path).empty()) {
+        }
+      });
+    }
+    // A varying moment, so that the signal meets the writers at different points.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50 + 37 * (round % 7)));
+    ASSERT_EQ(::kill(pid, SIGTERM), 0);
+    const int status = test::WaitProgram(pid, std::chrono::seconds(30));
+    stop = true;
+    for (auto& t : clients) t.join();
+    EXPECT_EQ(status, 0) << test::ReadText(dir / "out.txt");
+    EXPECT_TRUE(std::filesystem::exists(dir / "tavora.XLSX"));
+    EXPECT_NE(test::ReadText(dir / "Temp" / "TavoraT01.log").find("<<<< Stop"), std::string::npos);
+    if (HasFailure()) break;
+  }
 }
 
 }  // namespace

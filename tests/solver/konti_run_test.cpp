@@ -225,7 +225,9 @@ TEST(KontiRun, NewCastingTemperatureTakesEffectFromTheNextOutput) {
   for (double t : r.m.TTT) ASSERT_LE(t, 1500.0);
 }
 
-TEST(KontiRun, FailedPassEndsTheAuxiliaryThreadButNotTheSolver) {
+// Without its evaluation a run would go on unseen (no results, no state, a study that never
+// ends): the next output ends it, with a message, and the run counts as failed.
+TEST(KontiRun, FailedPassEndsTheRunAtTheNextOutput) {
   MessageRecorder rec;
   SmallRun r;
   r.host.stop_at_output = 5;
@@ -233,8 +235,10 @@ TEST(KontiRun, FailedPassEndsTheAuxiliaryThreadButNotTheSolver) {
     if (output == 2) throw std::runtime_error("analysis failed");
   };
   r.Run();
-  EXPECT_EQ(r.host.outputs.size(), 5u);
+  EXPECT_EQ(r.host.outputs.size(), 3u);
   EXPECT_TRUE(rec.Has(898, "E"));
+  EXPECT_TRUE(rec.Has(146, "E"));
+  EXPECT_TRUE(r.m.Failed());
   EXPECT_EQ(r.m.PassesDone(), 1);
   EXPECT_EQ(r.m.Snapshot()->Output, 1);
 }

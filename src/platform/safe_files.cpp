@@ -1,0 +1,85 @@
+#include "platform/safe_files.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <regex>
+#include <system_error>
+
+namespace tavora {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kPartMark = ".part-";
+
+bool ProcessRuns(long pid) {
+  if (pid <= 0) return false;
+  return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+
+}  // namespace
+
+std::string PartFileTemplate(const fs::path& target) {
+  fs::path dir = target.parent_path();
+  if (dir.empty()) dir = ".";
+  return (dir /
+          ("." + target.filename().string() + kPartMark + std::to_string(::getpid()) + "-XXXXXX"))
+      .string();
+}
+
+int RemoveStalePartFiles(const fs::path& folder) {
+  static const std::regex part(R"(^\..+\.part-(\d{1,10})-[A-Za-z0-9]{6}$)");
+  int removed = 0;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    std::smatch m;
+    if (!std::regex_match(name, m, part) || !it->is_regular_file(ec)) continue;
+    if (ProcessRuns(std::stol(m[1]))) continue;
+    std::error_code rm;
+    if (fs::remove(it->path(), rm)) ++removed;
+  }
+  return removed;
+}
+
+std::string UniqueFileName(const std::string& prefix, const std::string& suffix,
+                           bool always_number) {
+  if (!always_number && !fs::exists(prefix + suffix)) return prefix + suffix;
+  for (unsigned long n = 1;; ++n) {
+    std::string name = prefix + std::to_string(n) + suffix;
+    if (!fs::exists(name)) return name;
+  }
+}
+
+fs::path FreeFileName(const fs::path& file) {
+  std::error_code ec;
+  if (!fs::exists(file, ec)) return file;
+  const fs::path stem = file.parent_path() / file.stem();
+  return UniqueFileName(stem.string() + "_", file.extension().string(), true);
+}
+
+std::string ProbeWritableFolder(const fs::path& folder, std::uintmax_t bytes) {
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  if (!fs::is_directory(folder, ec)) return "the folder does not exist and cannot be created";
+  std::string templ = PartFileTemplate(folder / "probe");
+  const int fd = ::mkstemp(templ.data());
+  if (fd < 0) return std::strerror(errno);
+  std::string reason;
+  if (bytes > 0) {
+    // posix_fallocate reserves the blocks for real (a sparse write would not), so a folder on a
+    // full disk is found here and not in the middle of the work.
+    const int err = ::posix_fallocate(fd, 0, static_cast<off_t>(bytes));
+    if (err != 0) reason = std::strerror(err);
+  }
+  if (::close(fd) != 0 && reason.empty()) reason = std::strerror(errno);
+  ::unlink(templ.c_str());
+  return reason;
+}
+
+}  // namespace tavora
