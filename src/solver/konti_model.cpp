@@ -1027,7 +1027,10 @@ void TKontiModel::Output() {
   out->TailYes = TailYes;
   out->Elapsed = elapsed;
   out->ActualTime = ActualTime;
-  h.StoreField(*out);
+  // The store's copy is a transposition of the whole field: where the host allows it, the
+  // auxiliary thread makes it while the steps go on.
+  const bool defer_store = ReCalcWrite && !ReCalcWrite->Ended() && h.StoreOnAuxiliaryThread();
+  if (!defer_store) h.StoreField(*out);
 
   // Inputs the last auxiliary pass wrote take effect now, before the next pass may change them.
   vps = vmpm / kMinPerSec;
@@ -1040,7 +1043,10 @@ void TKontiModel::Output() {
   CopyBoundaryMaps();
   UpdateSubSteps();
 
-  if (ReCalcWrite) ReCalcWrite->Resume(std::move(out));
+  if (ReCalcWrite) {
+    const std::shared_ptr<TKontiSnapshot> kept = defer_store ? out : nullptr;
+    if (!ReCalcWrite->Resume(std::move(out), defer_store) && kept) h.StoreField(*kept);
+  }
 }
 
 void TKontiModel::Execute() {
@@ -1092,13 +1098,15 @@ TAuxKmodel::TAuxKmodel(TKontiModel& model) : model_(model) {
 
 TAuxKmodel::~TAuxKmodel() { Terminate(); }
 
-void TAuxKmodel::Resume(std::shared_ptr<TKontiSnapshot> out) {
+bool TAuxKmodel::Resume(std::shared_ptr<TKontiSnapshot> out, bool store_first) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (ended_.load() || terminate_ || pending_ || busy_) return;
+    if (ended_.load() || terminate_ || pending_ || busy_) return false;
     pending_ = std::move(out);
+    pending_store_ = store_first;
   }
   cv_.notify_all();
+  return true;
 }
 
 void TAuxKmodel::WaitIdle() {
@@ -1136,17 +1144,19 @@ void TAuxKmodel::Execute() {
   FStarted.store(false);
   for (;;) {
     std::shared_ptr<TKontiSnapshot> out;
+    bool store_first = false;
     {
       std::unique_lock<std::mutex> lock(mutex_);
       cv_.wait(lock, [&] { return pending_ || terminate_; });
       if (!pending_) break;
       out = std::move(pending_);
       pending_.reset();
+      store_first = pending_store_;
       busy_ = true;
     }
     bool ok = true;
     try {
-      Pass(out);
+      Pass(out, store_first);
     } catch (...) {
       ok = false;
       ReportMessage(kKindError, 898, "Error of Thread Result");
@@ -1162,8 +1172,9 @@ void TAuxKmodel::Execute() {
   FStarted.store(false);
 }
 
-void TAuxKmodel::Pass(const std::shared_ptr<TKontiSnapshot>& out) {
+void TAuxKmodel::Pass(const std::shared_ptr<TKontiSnapshot>& out, bool store_first) {
   FStarted.store(true);
+  if (store_first) model_.host().StoreField(*out);
   ++icount;
   bool save = false;
   if (icount >= FVynechani) {
