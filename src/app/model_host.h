@@ -23,6 +23,8 @@ class TModelHost : public TKontiHost {
   void CopyBoundaryMaps(TBoundaryMaps& maps) override;
   void ReadDrives(double& strand_length, double& tailout_length) override;
   void StoreField(const TKontiSnapshot& out) override;
+  /// The store is written by the auxiliary pass anyway, and only the snapshot is read.
+  bool StoreOnAuxiliaryThread() const override { return true; }
   void AuxiliaryPass(TKontiModel& model, const TKontiSnapshot& out, bool save_state) override;
 
   /// Called at the end of every auxiliary pass (the channels hook in here).

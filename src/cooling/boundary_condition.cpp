@@ -1,10 +1,11 @@
 #include "cooling/boundary_condition.h"
 
+#include <fmt/format.h>
+
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
-
-#include <fmt/format.h>
 
 #include "app/init_data.h"
 #include "app/report_message.h"
@@ -15,6 +16,7 @@
 #include "cooling/nozzle.h"
 #include "cooling/rollers.h"
 #include "cooling/secondary_cooling.h"
+#include "platform/number_format.h"
 #include "results/temperature_file.h"
 #include "solver/konti_model.h"
 #include "solver/slab.h"
@@ -48,6 +50,19 @@ void WriteWhole(const std::filesystem::path& file, const std::string& text) {
   std::filesystem::rename(tmp, file);
 }
 
+// Bit patterns, not values: -0.0 and 0.0 are written differently, and a NaN equals itself here.
+bool SameBits(const T1Ddouble& a, const T1Ddouble& b) {
+  return a.size() == b.size() &&
+         (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0);
+}
+
+bool SameBits(const T2Ddouble& a, const T2Ddouble& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (!SameBits(a[i], b[i])) return false;
+  return true;
+}
+
 }  // namespace
 
 void TBoundaryCondition::ReportOnce(int code, const std::string& text) {
@@ -71,7 +86,8 @@ void TBoundaryCondition::LoadOOstrik() {
         type->InitCalculation(type->HeightYes == 1 ? dh : dw, dz);
       } catch (const std::exception& e) {
         // A type without a usable spray geometry cools nothing; the others still work.
-        ReportOnce(876, fmt::format("Nozzle type {} cannot be laid on the mesh: {}", n + 1, e.what()));
+        ReportOnce(876,
+                   fmt::format("Nozzle type {} cannot be laid on the mesh: {}", n + 1, e.what()));
       }
     }
   }
@@ -104,7 +120,7 @@ void TBoundaryCondition::Execute() {
     FillForward(f);
   }
   for (int f = 0; f < 3; ++f) SetRollerFluxes(f);
-  WriteBondaryCondition();
+  WriteChangedFaces();
 }
 
 void TBoundaryCondition::CopyMould(int face) {
@@ -150,8 +166,9 @@ void TBoundaryCondition::LayNozzleRows(int face) {
     cooling->SetActiveCircle(row.Zone - 1);
     const TCoolingZone* zone = cooling->GetZone(row.Zone - 1);
     if (!zone) {
-      ReportOnce(873, fmt::format("Nozzle row {} of face {} names cooling loop {}, which does not exist",
-                                  r + 1, kFaceNames[face], row.Zone));
+      ReportOnce(873,
+                 fmt::format("Nozzle row {} of face {} names cooling loop {}, which does not exist",
+                             r + 1, kFaceNames[face], row.Zone));
       continue;
     }
     if (row.IDNozzle - 1 < 0) {
@@ -160,13 +177,16 @@ void TBoundaryCondition::LayNozzleRows(int face) {
     }
     TNozzle* type = nozzles->GetNozzle(row.IDNozzle - 1);
     if (!type) {
-      ReportOnce(872, fmt::format("Nozzle row {} of face {} names nozzle type {}, which does not exist",
-                                  r + 1, kFaceNames[face], row.IDNozzle));
+      ReportOnce(872,
+                 fmt::format("Nozzle row {} of face {} names nozzle type {}, which does not exist",
+                             r + 1, kFaceNames[face], row.IDNozzle));
       continue;
     }
     type->FlowO = zone->NumberNozzles > 0 ? zone->Flow() / zone->NumberNozzles : 0.0;
-    type->TemperatureSurfaceO =
-        !field ? 800.0 : face == 0 ? field->GetTSR(0, nrow) : face == 1 ? field->GetTLR(0, nrow) : field->GetTSIDE(0, nrow);
+    type->TemperatureSurfaceO = !field      ? 800.0
+                                : face == 0 ? field->GetTSR(0, nrow)
+                                : face == 1 ? field->GetTLR(0, nrow)
+                                            : field->GetTSIDE(0, nrow);
     type->TemperatureWaterO = cooling->Twater();
     type->CastingSpeedO = heat->CastSpeed;
     type->Corection = zone->Corection * (face == 0 ? 1.05 : 1.0);
@@ -175,7 +195,8 @@ void TBoundaryCondition::LayNozzleRows(int face) {
     std::vector<int> centres;
     if (face < 2) {
       const int m = Nearest(row.NumberNozzle / 2.0);
-      for (int k = 1; k <= m + 1; ++k) centres.push_back(Nearest((-row.Excentric + row.Pitch * (k - 1)) / dw));
+      for (int k = 1; k <= m + 1; ++k)
+        centres.push_back(Nearest((-row.Excentric + row.Pitch * (k - 1)) / dw));
     } else {
       const int m = Nearest((row.NumberNozzle + 0.9) / 2.0);
       centres.assign(static_cast<size_t>(std::max(m, 0)), Nearest(row.Excentric / dh) + nh / 2);
@@ -241,29 +262,59 @@ void TBoundaryCondition::SetRollerFluxes(int face) {
   }
 }
 
+std::string TBoundaryCondition::FileName(int face, bool flux) const {
+  return LogDirectory + kFaceNames[face] + (flux ? "Q" : "") + FOwner->StrGlobalStrand() + ".DAT";
+}
+
+void TBoundaryCondition::WriteFace(int face) const {
+  const int across = Across(face);
+  const auto& alfa_map = Alfa.Face(face);
+  const auto& q_map = Qtok.Face(face);
+  // Both texts are sized up front: a row is a position, `across` values and (for the
+  // coefficients) the surroundings temperature.
+  std::string alfa, q;
+  alfa.reserve(21 + static_cast<size_t>(nz) * (static_cast<size_t>(across) * 10 + 21));
+  q.reserve(21 + static_cast<size_t>(nz) * (static_cast<size_t>(across) * 16 + 11));
+  fmt::format_to(std::back_inserter(alfa), "{:>10}{:>10}\n", nz, across);
+  q = alfa;
+  for (int iz = 0; iz < nz; ++iz) {
+    const double z = iz * dz;
+    AppendFixed(alfa, z, 3, 10);
+    AppendFixed(q, z, 3, 10);
+    for (int i = 0; i < across; ++i) {
+      AppendFixed(alfa, At(alfa_map, iz, i), 3, 10);
+      AppendFixed(q, At(q_map, iz, i), 1, 16);
+    }
+    AppendFixed(alfa, Tok(face)[static_cast<size_t>(iz)], 1, 10);
+    alfa.push_back('\n');
+    q.push_back('\n');
+  }
+  WriteWhole(FileName(face, false), alfa);
+  WriteWhole(FileName(face, true), q);
+}
+
 void TBoundaryCondition::WriteBondaryCondition() const {
   if (nz <= 0) return;
-  const std::string strand = FOwner->StrGlobalStrand();
+  for (int f = 0; f < 3; ++f) WriteFace(f);
+}
+
+int TBoundaryCondition::WriteChangedFaces() {
+  if (nz <= 0) return 0;
+  int written = 0;
   for (int f = 0; f < 3; ++f) {
-    const int across = Across(f);
-    fmt::memory_buffer alfa, q;
-    fmt::format_to(std::back_inserter(alfa), "{:>10}{:>10}\n", nz, across);
-    fmt::format_to(std::back_inserter(q), "{:>10}{:>10}\n", nz, across);
-    for (int iz = 0; iz < nz; ++iz) {
-      const double z = iz * dz;
-      fmt::format_to(std::back_inserter(alfa), "{:10.3f}", z);
-      fmt::format_to(std::back_inserter(q), "{:10.3f}", z);
-      for (int i = 0; i < across; ++i) {
-        fmt::format_to(std::back_inserter(alfa), "{:10.3f}", At(Alfa.Face(f), iz, i));
-        fmt::format_to(std::back_inserter(q), "{:16.1f}", At(Qtok.Face(f), iz, i));
-      }
-      fmt::format_to(std::back_inserter(alfa), "{:10.1f}\n", Tok(f)[static_cast<size_t>(iz)]);
-      q.push_back('\n');
-    }
-    const std::string base = LogDirectory + kFaceNames[f];
-    WriteWhole(base + strand + ".DAT", fmt::to_string(alfa));
-    WriteWhole(base + "Q" + strand + ".DAT", fmt::to_string(q));
+    WrittenFace& last = written_[static_cast<size_t>(f)];
+    const std::string file = FileName(f, false);
+    // The auxiliary pass assembles the maps every output, but they change only with the
+    // process values: rewriting unchanged files was most of that pass's work.
+    if (last.file == file && last.dz == dz && SameBits(last.tok, Tok(f)) &&
+        SameBits(last.alfa, Alfa.Face(f)) && SameBits(last.qtok, Qtok.Face(f)) &&
+        std::filesystem::exists(file) && std::filesystem::exists(FileName(f, true)))
+      continue;
+    WriteFace(f);
+    last = WrittenFace{file, dz, Alfa.Face(f), Qtok.Face(f), Tok(f)};
+    ++written;
   }
+  return written;
 }
 
 void TBoundaryCondition::CopyTo(TBoundaryMaps& maps) const {

@@ -38,6 +38,9 @@ class TBoundaryCondition {
   void Execute();
   /// The six text files only, into LogDirectory.
   void WriteBondaryCondition() const;
+  /// The files of the faces whose maps changed since they were last written here (or whose
+  /// files are gone); returns how many faces were written.
+  int WriteChangedFaces();
 
   /// A consistent copy of the maps in the solver's flat layout (any thread).
   void CopyTo(TBoundaryMaps& maps) const;
@@ -62,11 +65,23 @@ class TBoundaryCondition {
   void LayNozzleRows(int face);
   void FillForward(int face);
   void SetRollerFluxes(int face);
+  /// LogDirectory + "High01.DAT", or "HighQ01.DAT" for the flux map.
+  std::string FileName(int face, bool flux) const;
+  void WriteFace(int face) const;
+
+  /// What the files of one face were last written from.
+  struct WrittenFace {
+    std::string file;
+    double dz = 0;
+    T2Ddouble alfa, qtok;
+    T1Ddouble tok;
+  };
   /// Reports a configuration problem once per text.
   void ReportOnce(int code, const std::string& text);
 
   mutable std::mutex mutex_;  ///< Execute against copies taken by the solver and the views
   std::set<std::string> reported_;
+  std::array<WrittenFace, 3> written_;
 };
 
 }  // namespace tavora

@@ -1,9 +1,13 @@
 #include "platform/number_format.h"
 
+#include <fmt/format.h>
+
 #include <charconv>
 #include <cmath>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
+#include <iterator>
 #include <limits>
 #include <system_error>
 #include <vector>
@@ -126,6 +130,70 @@ std::string FormatFloat(double value) {
   auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, value);
   if (ec != std::errc()) return Format("%.17g", value);
   return std::string(buf, ptr);
+}
+
+namespace {
+
+constexpr std::uint64_t kPow10[7] = {1, 10, 100, 1000, 10000, 100000, 1000000};
+
+// The exact value |value| * 10^precision (below 2^73) rounded to a whole number, ties to even;
+// false when it does not fit the fast path (not finite, 2^53 or more, or a precision out of range).
+bool ScaledRounded(double value, int precision, unsigned __int128& scaled) {
+  if (precision < 0 || precision > 6 || !std::isfinite(value)) return false;
+  const double a = std::fabs(value);
+  if (a >= 9007199254740992.0) return false;  // 2^53: whole numbers, left to printf
+  if (a == 0.0) {
+    scaled = 0;
+    return true;
+  }
+  int exp = 0;
+  const double frac = std::frexp(a, &exp);  // a = frac * 2^exp, 0.5 <= frac < 1
+  const auto mant = static_cast<std::uint64_t>(std::ldexp(frac, 53));  // exact: 53 bits
+  const int shift = 53 - exp;                                          // a = mant / 2^shift
+  // mant * 10^6 < 2^73: kept in 128 bits so that neither the product nor the shift overflows.
+  const unsigned __int128 product = static_cast<unsigned __int128>(mant) * kPow10[precision];
+  if (shift == 0) {
+    scaled = product;  // shift is 0 here: a below 2^53 has exp <= 53
+    return true;
+  }
+  if (shift >= 100) {  // below 2^-47 * 10^-6 of a unit in the last place: rounds to zero
+    scaled = 0;
+    return true;
+  }
+  const unsigned __int128 one = 1;
+  const unsigned __int128 q = product >> shift;
+  const unsigned __int128 rem = product & ((one << shift) - 1);
+  const unsigned __int128 half = one << (shift - 1);
+  const bool up = rem > half || (rem == half && (q & 1) != 0);
+  scaled = q + (up ? 1 : 0);
+  return true;
+}
+
+}  // namespace
+
+void AppendFixed(std::string& out, double value, int precision, int width) {
+  unsigned __int128 scaled = 0;
+  if (!ScaledRounded(value, precision, scaled)) {
+    // The files were written with fmt, whose text for infinities and NaN differs from printf's.
+    fmt::format_to(std::back_inserter(out), "{:{}.{}f}", value, width, precision);
+    return;
+  }
+  char buf[40];
+  char* end = buf + sizeof buf;
+  char* p = end;
+  for (int d = 0; d < precision; ++d) {
+    *--p = static_cast<char>('0' + scaled % 10);
+    scaled /= 10;
+  }
+  if (precision > 0) *--p = '.';
+  do {
+    *--p = static_cast<char>('0' + scaled % 10);
+    scaled /= 10;
+  } while (scaled != 0);
+  if (std::signbit(value)) *--p = '-';
+  const auto len = static_cast<int>(end - p);
+  if (len < width) out.append(static_cast<std::size_t>(width - len), ' ');
+  out.append(p, end);
 }
 
 std::string Format(const char* fmt, ...) {

@@ -1,8 +1,11 @@
 #include "solver/konti_model.h"
 
 #include <immintrin.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <exception>
@@ -25,6 +28,7 @@ constexpr double kMillimetres = 1000.0;  // m → mm
 constexpr int kCounterLimit = 1000000;   // GlobalCounterModel wraps above this
 constexpr int kProgressEvery = 10;       // the progress line at every tenth output
 constexpr int kChunksPerStep = 16;       // slice blocks a step is split into
+constexpr int kAuxiliaryNice = 10;       // nice value of the auxiliary thread
 
 /// Heat flow, W, through the lower z-face of a node: conduction to the next slice minus the
 /// enthalpy the strand carries through it.
@@ -1031,7 +1035,10 @@ void TKontiModel::Output() {
   out->TailYes = TailYes;
   out->Elapsed = elapsed;
   out->ActualTime = ActualTime;
-  h.StoreField(*out);
+  // The store's copy is a transposition of the whole field: where the host allows it, the
+  // auxiliary thread makes it while the steps go on.
+  const bool defer_store = ReCalcWrite && !ReCalcWrite->Ended() && h.StoreOnAuxiliaryThread();
+  if (!defer_store) h.StoreField(*out);
 
   // Inputs the last auxiliary pass wrote take effect now, before the next pass may change them.
   vps = vmpm / kMinPerSec;
@@ -1045,7 +1052,10 @@ void TKontiModel::Output() {
   CopyBoundaryMaps();
   UpdateSubSteps();
 
-  if (ReCalcWrite) ReCalcWrite->Resume(std::move(out));
+  if (ReCalcWrite) {
+    const std::shared_ptr<TKontiSnapshot> kept = defer_store ? out : nullptr;
+    if (!ReCalcWrite->Resume(std::move(out), defer_store) && kept) h.StoreField(*kept);
+  }
 }
 
 void TKontiModel::Execute() {
@@ -1099,13 +1109,15 @@ TAuxKmodel::TAuxKmodel(TKontiModel& model) : model_(model) {
 
 TAuxKmodel::~TAuxKmodel() { Terminate(); }
 
-void TAuxKmodel::Resume(std::shared_ptr<TKontiSnapshot> out) {
+bool TAuxKmodel::Resume(std::shared_ptr<TKontiSnapshot> out, bool store_first) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (ended_.load() || terminate_ || pending_ || busy_) return;
+    if (ended_.load() || terminate_ || pending_ || busy_) return false;
     pending_ = std::move(out);
+    pending_store_ = store_first;
   }
   cv_.notify_all();
+  return true;
 }
 
 void TAuxKmodel::WaitIdle() {
@@ -1122,21 +1134,40 @@ void TAuxKmodel::Terminate() {
   if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) thread_.join();
 }
 
+namespace {
+
+// The auxiliary pass runs beside the step threads on a machine that may have no core to spare:
+// at normal priority it preempts a step thread, and the other step thread then stalls at the
+// next plane. A nicer thread gets the cores while the steps wait for it at an output, which is
+// the only time the solver needs it finished. Raising one's own nice value needs no privilege;
+// where it fails the pass simply runs at normal priority.
+void LowerThisThreadPriority() {
+  errno = 0;
+  const int current = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+  if (errno == 0 && current < kAuxiliaryNice)
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kAuxiliaryNice);
+}
+
+}  // namespace
+
 void TAuxKmodel::Execute() {
+  LowerThisThreadPriority();
   FStarted.store(false);
   for (;;) {
     std::shared_ptr<TKontiSnapshot> out;
+    bool store_first = false;
     {
       std::unique_lock<std::mutex> lock(mutex_);
       cv_.wait(lock, [&] { return pending_ || terminate_; });
       if (!pending_) break;
       out = std::move(pending_);
       pending_.reset();
+      store_first = pending_store_;
       busy_ = true;
     }
     bool ok = true;
     try {
-      Pass(out);
+      Pass(out, store_first);
     } catch (...) {
       ok = false;
       ReportMessage(kKindError, 898, "Error of Thread Result");
@@ -1152,8 +1183,9 @@ void TAuxKmodel::Execute() {
   FStarted.store(false);
 }
 
-void TAuxKmodel::Pass(const std::shared_ptr<TKontiSnapshot>& out) {
+void TAuxKmodel::Pass(const std::shared_ptr<TKontiSnapshot>& out, bool store_first) {
   FStarted.store(true);
+  if (store_first) model_.host().StoreField(*out);
   ++icount;
   bool save = false;
   if (icount >= FVynechani) {

@@ -88,8 +88,12 @@ class TKontiHost {
   }
   /// After every time step (solver thread); keep it cheap.
   virtual void StepDone() {}
-  /// The field store takes the output (solver thread).
+  /// The field store takes the output (solver thread, or the auxiliary thread just before its
+  /// pass when StoreOnAuxiliaryThread).
   virtual void StoreField(const TKontiSnapshot& out) { (void)out; }
+  /// true when StoreField may run on the auxiliary thread: it then reads nothing but the
+  /// snapshot, and the steps go on meanwhile.
+  virtual bool StoreOnAuxiliaryThread() const { return false; }
   /// One auxiliary pass after an output: process values into the solver, analysis, boundary
   /// rebuild, the enthalpy state file when save_state, channels.
   virtual void AuxiliaryPass(TKontiModel& model, const TKontiSnapshot& out, bool save_state) {
@@ -113,8 +117,9 @@ class TAuxKmodel {
   TAuxKmodel(const TAuxKmodel&) = delete;
   TAuxKmodel& operator=(const TAuxKmodel&) = delete;
 
-  /// Requests one pass for this output (ResumeAuxiliary).
-  void Resume(std::shared_ptr<TKontiSnapshot> out);
+  /// Requests one pass for this output (ResumeAuxiliary); with store_first the pass begins by
+  /// handing the output to the field store. false when the request was refused.
+  bool Resume(std::shared_ptr<TKontiSnapshot> out, bool store_first = false);
   /// Sleeps until no pass is pending or running.
   void WaitIdle();
   /// Ends the thread (after a pending pass) and joins it.
@@ -129,12 +134,13 @@ class TAuxKmodel {
 
  private:
   void Execute();
-  void Pass(const std::shared_ptr<TKontiSnapshot>& out);
+  void Pass(const std::shared_ptr<TKontiSnapshot>& out, bool store_first);
 
   TKontiModel& model_;
   std::mutex mutex_;
   std::condition_variable cv_;
   std::shared_ptr<TKontiSnapshot> pending_;
+  bool pending_store_ = false;
   bool busy_ = false;
   bool terminate_ = false;
   std::atomic<bool> ended_{false};

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 
 #include "app/init_data.h"
 #include "caster/heat.h"
@@ -52,7 +54,8 @@ class BoundaryFixture : public ::testing::Test {
 
   void Rows(TSideType side, std::vector<TRowNozzle> rows) {
     c_.VoNozzleLayout->SetNuRow(side, static_cast<int>(rows.size()));
-    for (size_t i = 0; i < rows.size(); ++i) c_.VoNozzleLayout->SetNozzle(static_cast<int>(i), side, rows[i]);
+    for (size_t i = 0; i < rows.size(); ++i)
+      c_.VoNozzleLayout->SetNozzle(static_cast<int>(i), side, rows[i]);
   }
   static TRowNozzle Row(double z, int nozzles, double excentric = 0, double pitch = 0) {
     TRowNozzle r;
@@ -212,7 +215,8 @@ TEST_F(BoundaryFixture, WritesSixFilesAndCopiesForTheSolver) {
   Rows(TSideType::SmallR, {Row(1100, 1)});
   bc_.LoadOOstrik();
   bc_.Execute();
-  for (const char* name : {"High01.DAT", "HighQ01.DAT", "Low01.DAT", "LowQ01.DAT", "Side01.DAT", "SideQ01.DAT"}) {
+  for (const char* name :
+       {"High01.DAT", "HighQ01.DAT", "Low01.DAT", "LowQ01.DAT", "Side01.DAT", "SideQ01.DAT"}) {
     SCOPED_TRACE(name);
     std::ifstream in(dir_ / name);
     std::string first, second;
@@ -226,6 +230,38 @@ TEST_F(BoundaryFixture, WritesSixFilesAndCopiesForTheSolver) {
   ASSERT_EQ(maps.kk, 200);
   EXPECT_DOUBLE_EQ(maps.ALFXH[100 * 11 + 0], bc_.Alfa.SR[100][0]);
   EXPECT_DOUBLE_EQ(maps.TOMH[100], 18);
+}
+
+TEST_F(BoundaryFixture, RewritesOnlyTheFilesOfChangedFaces) {
+  Rows(TSideType::SmallR, {Row(1100, 1)});
+  bc_.LoadOOstrik();
+  bc_.Execute();
+  const char* names[] = {"High01.DAT", "HighQ01.DAT", "Low01.DAT",
+                         "LowQ01.DAT", "Side01.DAT",  "SideQ01.DAT"};
+  auto mark_all = [&] {
+    for (const char* name : names) std::ofstream(dir_ / name) << "marker";
+  };
+  auto marked = [&](const char* name) {
+    std::ifstream in(dir_ / name);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return text == "marker";
+  };
+  mark_all();
+  bc_.Execute();  // same inputs: nothing to write
+  for (const char* name : names) EXPECT_TRUE(marked(name)) << name;
+
+  c_.VoSecondaryCooling->GetZone(0)->SetFlow(80);  // only the small-radius face has a row
+  bc_.Execute();
+  EXPECT_FALSE(marked("High01.DAT"));
+  EXPECT_FALSE(marked("HighQ01.DAT"));
+  for (const char* name : {"Low01.DAT", "LowQ01.DAT", "Side01.DAT", "SideQ01.DAT"})
+    EXPECT_TRUE(marked(name)) << name;
+
+  std::filesystem::remove(dir_ / "SideQ01.DAT");  // a file removed by hand comes back
+  bc_.Execute();
+  EXPECT_FALSE(marked("Side01.DAT"));
+  EXPECT_TRUE(std::filesystem::exists(dir_ / "SideQ01.DAT"));
+  EXPECT_TRUE(marked("Low01.DAT"));
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <functional>
 #include <stdexcept>
+#include <thread>
+#include <utility>
 
 #include "app/init_data.h"
 #include "konti_fixture.h"
@@ -243,6 +245,52 @@ TEST(KontiRun, FailedPassEndsTheRunAtTheNextOutput) {
   EXPECT_EQ(r.m.Snapshot()->Output, 1);
 }
 
+// A host whose store may be written by the auxiliary thread: every output reaches the store
+// exactly once, before its own pass, and on the solver thread again once the passes have ended.
+TEST(KontiRun, StoreOnTheAuxiliaryThreadBeforeItsPassAndOnTheSolverAfterAFailedPass) {
+  struct DeferringHost : RecordingHost {
+    using RecordingHost::RecordingHost;
+    bool StoreOnAuxiliaryThread() const override { return true; }
+    void StoreField(const TKontiSnapshot& out) override {
+      stored.push_back({out.Output, std::this_thread::get_id()});
+    }
+    void AuxiliaryPass(TKontiModel& m, const TKontiSnapshot& out, bool save) override {
+      stored_before_pass =
+          stored_before_pass && !stored.empty() && stored.back().first == out.Output;
+      RecordingHost::AuxiliaryPass(m, out, save);
+    }
+    std::vector<std::pair<int, std::thread::id>> stored;
+    bool stored_before_pass = true;
+  };
+  MessageRecorder rec;
+  TKontiModel m;
+  DeferringHost host(m);
+  FillRealisticMaps(host.maps_, 4, 3, 40, false);
+  m.Host = &host;
+  SetSmallStrand(m, 4, 3, 40);
+  m.Clock = TKontiClock::Offline;
+  m.OperationMode = 3;
+  host.stop_at_output = 0;
+  host.on_step = [](int step) {
+    if (step == 36) StopFlag = true;
+  };
+  host.on_pass = [](TKontiModel&, int output) {
+    if (output == 2) throw std::runtime_error("analysis failed");
+  };
+  ASSERT_TRUE(m.StartVypoctu());
+  StopFlag = false;
+  m.Execute();
+  m.WaitFor();
+  ASSERT_EQ(host.stored.size(), 5u);
+  const auto solver = std::this_thread::get_id();
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(host.stored[static_cast<size_t>(i)].first, i + 1);
+    EXPECT_EQ(host.stored[static_cast<size_t>(i)].second == solver, i >= 2) << "output " << i + 1;
+  }
+  EXPECT_TRUE(host.stored_before_pass);
+  EXPECT_TRUE(rec.Has(898, "E"));
+}
+
 TEST(KontiRun, ThreadBodyOnItsOwnThreadStopsAndJoins) {
   SmallRun r;
   r.host.stop_at_output = 0;
@@ -312,8 +360,8 @@ TEST(KontiStart, MaterialChangeRebuildsTablesAndStopsAtABadValue) {
   host.bad = true;
   m.ZmenaMaterialu();
   EXPECT_TRUE(rec.Has(210, "E"));
-  EXPECT_EQ(m.KPOLE0[500 * 2], 20.0);       // filled before the failure
-  EXPECT_EQ(m.KPOLE0[1601 * 2], k1601);     // end rows only when all rows were filled
+  EXPECT_EQ(m.KPOLE0[500 * 2], 20.0);    // filled before the failure
+  EXPECT_EQ(m.KPOLE0[1601 * 2], k1601);  // end rows only when all rows were filled
 }
 
 TEST(KontiRun, StepCounterOfTheContainerWraps) {
