@@ -281,14 +281,16 @@ TEST(KontiRun, StoreOnTheAuxiliaryThreadBeforeItsPassAndOnTheSolverAfterAFailedP
   StopFlag = false;
   m.Execute();
   m.WaitFor();
-  ASSERT_EQ(host.stored.size(), 5u);
+  // The failed pass of output 2 ends the run at output 3, which the solver stores itself.
+  ASSERT_EQ(host.stored.size(), 3u);
   const auto solver = std::this_thread::get_id();
-  for (int i = 0; i < 5; ++i) {
+  for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(host.stored[static_cast<size_t>(i)].first, i + 1);
     EXPECT_EQ(host.stored[static_cast<size_t>(i)].second == solver, i >= 2) << "output " << i + 1;
   }
   EXPECT_TRUE(host.stored_before_pass);
   EXPECT_TRUE(rec.Has(898, "E"));
+  EXPECT_TRUE(rec.Has(146, "E"));
 }
 
 TEST(KontiRun, ThreadBodyOnItsOwnThreadStopsAndJoins) {
