@@ -188,7 +188,12 @@ void TInputData::ReadXLSX(int iOut, const std::string* OutputData) {
       if (!OutputData) throw std::runtime_error("no workbook bytes given");
       XLS = Workbook::FromBytes(*OutputData, "caster workbook");
     } else {
-      if (FFileName.empty()) throw std::runtime_error("no caster workbook named");
+      // No workbook named is the usual way to compute the built-in plant, not an error (the
+      // start-up says which plant it computes).
+      if (FFileName.empty()) {
+        FInitXLSXYes = false;
+        return;
+      }
       fs::path file(FFileName);
       std::error_code ec;
       if (file.is_relative() && !fs::exists(file, ec) && Setting && !Setting->DirInput.empty()) {

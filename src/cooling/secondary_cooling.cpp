@@ -10,8 +10,8 @@
 #include "app/setting.h"
 #include "caster/heat.h"
 #include "cooling/rtpid.h"
-#include "platform/number_format.h"
 #include "material/steel.h"
+#include "platform/number_format.h"
 #include "platform/workbook.h"
 #include "results/temperature_file.h"
 #include "solver/konti_model.h"
@@ -28,9 +28,9 @@ void WriteTitles(Sheet& sheet, const char* const* titles, int count) {
 }
 
 constexpr const char* kZoneTitles[] = {
-    "ID",      "STRAND_NO",      "LOOP_NO",        "NAME",           "WIDTH",    "FLOW",
-    "PRESSURE", "AIR_PRESSURE",  "CORECTION",      "CASTINGSPEED",   "NUMBER_NOZZLES",
-    "MINFLOW", "MAXFLOW",        "AIRMINPRESSURE", "AIRMAXPRESSURE", "T_WATTER", "T_AIR"};
+    "ID",       "STRAND_NO",      "LOOP_NO",        "NAME",         "WIDTH",          "FLOW",
+    "PRESSURE", "AIR_PRESSURE",   "CORECTION",      "CASTINGSPEED", "NUMBER_NOZZLES", "MINFLOW",
+    "MAXFLOW",  "AIRMINPRESSURE", "AIRMAXPRESSURE", "T_WATTER",     "T_AIR"};
 constexpr int kZoneColumns = static_cast<int>(std::size(kZoneTitles));
 
 constexpr const char* kCurveTitles[] = {"ID",    "TAB_NO",     "LOOP_NO",   "DESCRIPTION",
@@ -80,8 +80,7 @@ void TSecondaryCooling::Delete(int Nc) {
 }
 
 TCoolingZone* TSecondaryCooling::GetZone(int index) const {
-  return index >= 0 && index < NCircle() ? zones_[static_cast<std::size_t>(index)].get()
-                                         : nullptr;
+  return index >= 0 && index < NCircle() ? zones_[static_cast<std::size_t>(index)].get() : nullptr;
 }
 
 void TSecondaryCooling::SetZone(int index, std::unique_ptr<TCoolingZone> value) {
@@ -217,12 +216,16 @@ void TSecondaryCooling::CalculationCooling() { CalculationCooling(Process()); }
 void TSecondaryCooling::CalculationCooling(const TCoolingProcess& p) {
   const double v = p.CastSpeed;
   if (v < 0.01 || v > 2.0) {
-    ReportMessage(kKindError, 425,
-                  Translate("Casting speed is low or bigger. Calculation of secondary cooling "
-                            "flow do not work"));
+    // Said once while the speed stays outside the control's range, not at every pass.
+    if (!speed_outside_reported_)
+      ReportMessage(kKindError, 425,
+                    Translate("Casting speed is low or bigger. Calculation of secondary cooling "
+                              "flow do not work"));
+    speed_outside_reported_ = true;
     LastErrorCode = 425;
     return;
   }
+  speed_outside_reported_ = false;
 
   for (auto& z : zones_) {
     try {
@@ -260,8 +263,7 @@ void TSecondaryCooling::CalculationCooling(const TCoolingProcess& p) {
         check(e.HasLR, e.MinLR, e.MaxLR);
         check(e.HasSR, e.MinSR, e.MaxSR);
       }
-      const double tend =
-          j < static_cast<int>(p.TemperatureEnd.size()) ? p.TemperatureEnd[j] : 0.0;
+      const double tend = j < static_cast<int>(p.TemperatureEnd.size()) ? p.TemperatureEnd[j] : 0.0;
       z.SetPointFlowTavora =
           zone_speed > 0 ? z.SetFlowDleTavora(zone_speed, p.SuperHeat, tend, p, j, ChannelHistory)
                          : 0.0;

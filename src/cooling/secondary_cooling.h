@@ -28,19 +28,19 @@ struct TZoneExtent {
 /// What the set-point laws read from the rest of the model. `TSecondaryCooling::Process`
 /// gathers it through the owner; tests may hand one of their own.
 struct TCoolingProcess {
-  double CastSpeed = 1.0;   ///< m/min
-  double Level = 100;       ///< meniscus level, mm below the mould top
-  double SuperHeat = 0;     ///< K
-  std::array<double, 20> Parameters{0.6, 0.1, 0.3, 0.5, 1, 1, 1, 1, 0.5, 0, 0,
-                                    1,   1,   1,   1,   1, 1, 1, 1, 1};
-  double dz = 26000.0 / 999;  ///< strand node spacing, mm
-  double Width = 1500;        ///< strand width, mm
-  double Height = 205;        ///< strand thickness, mm
-  double Density900 = 0;      ///< steel density at 900 °C, kg/m³
-  bool DBYes = false;         ///< dummy bar in
-  double DBLength = 0;        ///< mm
-  bool TailYes = false;       ///< tail out
-  double TailLength = 0;      ///< mm
+  double CastSpeed = 1.0;  ///< m/min
+  double Level = 100;      ///< meniscus level, mm below the mould top
+  double SuperHeat = 0;    ///< K
+  std::array<double, 20> Parameters{0.6, 0.1, 0.3, 0.5, 1, 1, 1, 1, 0.5, 0,
+                                    0,   1,   1,   1,   1, 1, 1, 1, 1,   1};
+  double dz = 26000.0 / 999;           ///< strand node spacing, mm
+  double Width = 1500;                 ///< strand width, mm
+  double Height = 205;                 ///< strand thickness, mm
+  double Density900 = 0;               ///< steel density at 900 °C, kg/m³
+  bool DBYes = false;                  ///< dummy bar in
+  double DBLength = 0;                 ///< mm
+  bool TailYes = false;                ///< tail out
+  double TailLength = 0;               ///< mm
   std::vector<TZoneExtent> Zones;      ///< per zone index
   std::vector<double> TemperatureEnd;  ///< surface temperature at each zone end, °C
   std::vector<double> Ttarget;         ///< demanded surface temperature per zone, °C
@@ -108,14 +108,14 @@ class TSecondaryCooling {
   void GetCurveFromXLS(Sheet& sheet, int Curve) const;
 
   TInitData* FOwner = nullptr;
-  bool RadiaceYes = true;           ///< radiation to the surroundings on
-  double RadiaceEmisivita = 0.8;    ///< surface emissivity
-  double RadiaceTokoli = 30;        ///< surroundings for radiation, °C
-  double RadiaceTpovrch = 1000;     ///< reference surface temperature, °C
-  int NuChladiciKrivka = 0;         ///< cooling curve in use
-  std::string NazevChladiciKrivka;  ///< its name
-  double Intenzita = 0;             ///< stored only
-  int ErrorStatus = 0;              ///< last validation status
+  bool RadiaceYes = true;                       ///< radiation to the surroundings on
+  double RadiaceEmisivita = 0.8;                ///< surface emissivity
+  double RadiaceTokoli = 30;                    ///< surroundings for radiation, °C
+  double RadiaceTpovrch = 1000;                 ///< reference surface temperature, °C
+  int NuChladiciKrivka = 0;                     ///< cooling curve in use
+  std::string NazevChladiciKrivka;              ///< its name
+  double Intenzita = 0;                         ///< stored only
+  int ErrorStatus = 0;                          ///< last validation status
   std::array<std::unique_ptr<TRTPID>, 2> BPID;  ///< two PID controllers (unused elsewhere)
   std::array<double, 11> ChC_V{}, ChC_Flow{}, ChC_Min{}, ChC_Max{};  ///< stored only
 
@@ -128,6 +128,7 @@ class TSecondaryCooling {
   double flow_total_ = 0;
   double pwater_ = 0;
   double tambient_ = 0;
+  bool speed_outside_reported_ = false;  ///< E 425 said for the present excursion
   double twater_ = 0;
 };
 

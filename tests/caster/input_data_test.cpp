@@ -98,7 +98,8 @@ TEST_F(CasterWorkbook, UnreadableNameLoadsTheBuiltinPlantAndSavesItsCopy) {
     TInputData input(&c);
     input.SetFileName(name);
     input.ReadData();
-    EXPECT_TRUE(recorder.Has(115, "E"));
+    // No name at all is the usual way to the built-in plant; a name that cannot be read is not.
+    EXPECT_EQ(recorder.Has(115, "E"), !name.empty());
     EXPECT_FALSE(input.InitXLSXYes());
     EXPECT_EQ(c.VoCaster->Name, "Varnholm");
     EXPECT_EQ(c.VoCaster->VSegments->NSegments, 14);

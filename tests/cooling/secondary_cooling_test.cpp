@@ -55,11 +55,10 @@ TEST(SecondaryCoolingSetters, SharedWaterStateTable) {
     int status;
     int code;  // 0: no report
   } cases[] = {
-      {"Tambient", 25, 25, 0, 0},      {"Tambient", -1, -1, 1, 81},
-      {"Tambient", 95, 95, 2, 82},     {"Twater", 2, 2, 3, 83},
-      {"Twater", -5, 0, 3, 83},        {"Twater", 85, 85, 4, 84},
-      {"Twater", 120, 25, 4, 84},      {"pwater", 0, 0, 5, 85},
-      {"pwater", 1500, 1000, 6, 86},   {"pwater", 300, 300, 0, 0},
+      {"Tambient", 25, 25, 0, 0}, {"Tambient", -1, -1, 1, 81}, {"Tambient", 95, 95, 2, 82},
+      {"Twater", 2, 2, 3, 83},    {"Twater", -5, 0, 3, 83},    {"Twater", 85, 85, 4, 84},
+      {"Twater", 120, 25, 4, 84}, {"pwater", 0, 0, 5, 85},     {"pwater", 1500, 1000, 6, 86},
+      {"pwater", 300, 300, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.setter) + " " + std::to_string(c.value));
@@ -188,7 +187,7 @@ TEST(CoolingZoneRecalculation, CharacteristicStatusTable) {
     double pressure;
     double zone_coef;  // < 0: measured pressure / 100
     int status;
-  } cases[] = {{104, -1, 0}, {107, -1, 5}, {93, -1, 6}, {120, -1, 7},
+  } cases[] = {{104, -1, 0}, {107, -1, 5},  {93, -1, 6},    {120, -1, 7},
                {80, -1, 8},  {100, 0.8, 9}, {100, 1.2, 10}, {100, 1.1, 0}};
   NozzleWorld w(1.0);
   for (const Case& c : cases) {
@@ -283,9 +282,8 @@ TEST(CoolingZoneLaws, CurveInterpolation) {
     double speed;
     double lo, hi;
     double expected;
-  } cases[] = {{0.7, 0, 0, 200},   {0.9, 0, 0, 230},     {1.1, 0, 0, 280},
-               {1.5, 0, 0, 123},   {0.9, 0, 220, 220},   {0.9, 240, 400, 240},
-               {1.0, 0, 1000, 260}};
+  } cases[] = {{0.7, 0, 0, 200},   {0.9, 0, 0, 230},     {1.1, 0, 0, 280},   {1.5, 0, 0, 123},
+               {0.9, 0, 220, 220}, {0.9, 240, 400, 240}, {1.0, 0, 1000, 260}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.speed);
     TCoolingZone z;
@@ -430,7 +428,7 @@ TEST(SecondaryCoolingAllZones, SetPointsAndFlowsPerKilogram) {
   p.Zones.push_back(p.Zones[0]);
   p.TemperatureEnd.push_back(1000);
   p.DBYes = true;
-  p.DBLength = 2000;  // zone 0 starts 1000 mm below the meniscus: inside; zone 1 too
+  p.DBLength = 2000;        // zone 0 starts 1000 mm below the meniscus: inside; zone 1 too
   p.Zones[1].MinSR = 2600;  // zone 1 starts 2500 mm below: beyond the formed strand
   sc.CalculationCooling(p);
   const TCoolingZone& z0 = *sc.GetZone(0);
@@ -483,9 +481,15 @@ TEST(SecondaryCoolingAllZones, SpeedOutsideItsRangeStops) {
   TCoolingProcess p = OneZoneProcess();
   p.CastSpeed = 2.5;
   sc.CalculationCooling(p);
-  EXPECT_TRUE(rec.Has(425, "E"));
+  sc.CalculationCooling(p);
+  EXPECT_EQ(rec.Count(425), 1);  // once while the speed stays outside
   EXPECT_EQ(LastErrorCode, 425);
   EXPECT_EQ(sc.GetZone(0)->SetPointFlow, 0);
+  p.CastSpeed = 1.0;
+  sc.CalculationCooling(p);
+  p.CastSpeed = 2.5;
+  sc.CalculationCooling(p);
+  EXPECT_EQ(rec.Count(425), 2);  // and again after a return into the range
 }
 
 TEST(SecondaryCoolingAllZones, WindowSpeedCarriesOver) {
@@ -645,10 +649,10 @@ TEST(SecondaryCoolingSheets, ZoneSheetKeysCaseFiltersAndBadCells) {
     sh.SetFloat(5, r, tw);
   };
   row(1, 1, 1, 200, "1,250.5", 22);
-  row(2, 2, 1, 200, "many", 23);   // bad flow keeps the value
-  row(3, 2, 2, 200, "999", 99);    // other strand
-  row(4, 2, 1, 250, "998", 98);    // other thickness
-  row(5, 3, 1, 200, "997", 97);    // no such zone
+  row(2, 2, 1, 200, "many", 23);  // bad flow keeps the value
+  row(3, 2, 2, 200, "999", 99);   // other strand
+  row(4, 2, 1, 250, "998", 98);   // other thickness
+  row(5, 3, 1, 200, "997", 97);   // no such zone
   TSecondaryCooling sc;
   sc.FOwner = &c;
   sc.InitLoop(2);
