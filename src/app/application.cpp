@@ -34,6 +34,7 @@ TApplication::TApplication(const std::vector<std::string>& args, const std::stri
     settings_failure = e.what();
     Setting->UseWorkingFolders();
   }
+  settings_caster_ = Setting->XLSConfigCaster;
   if (!caster.empty()) Setting->XLSConfigCaster = caster;
   DMglobal = std::make_unique<TDMglobal>();
   // Said once the log exists, so that it is in the log too.
@@ -45,6 +46,9 @@ TApplication::TApplication(const std::vector<std::string>& args, const std::stri
 }
 
 TApplication::~TApplication() {
+  // A workbook named on the command line is for this run: the next run without one computes
+  // the settings' plant again.
+  if (Setting) Setting->XLSConfigCaster = settings_caster_;
   DMglobal.reset();
   SetConsoleSink(nullptr);
 }

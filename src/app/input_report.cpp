@@ -50,11 +50,14 @@ bool IsRoleName(const std::string& upper) {
 void ReportCasterFindings(const TInputData& input, const CellFallbackLog& cells) {
   const std::string file = input.FileName();
   if (!input.InitXLSXYes()) {
-    ReportMessage(kKindWarning, 264,
-                  file.empty() ? std::string("No caster workbook named: the built-in plant is computed")
-                               : Format("Caster workbook \"%s\" not used: the built-in plant is "
-                                        "computed instead",
-                                        file.c_str()));
+    // Without a workbook named the built-in plant is the plant meant: said, not warned.
+    if (file.empty())
+      ReportMessage(kKindMessage, 265, "No caster workbook named: the built-in plant is computed");
+    else
+      ReportMessage(
+          kKindWarning, 264,
+          Format("Caster workbook \"%s\" not used: the built-in plant is computed instead",
+                 file.c_str()));
     return;
   }
   for (const SheetRole& role : kRoles) {
