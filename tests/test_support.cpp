@@ -1,9 +1,14 @@
 #include "test_support.h"
 
+#include <unistd.h>
+
 #include <atomic>
 #include <random>
 
-#include <unistd.h>
+#include "app/dm_global.h"
+#include "app/init_data.h"
+#include "app/setting.h"
+#include "solver/slab.h"
 
 namespace tavora::test {
 
@@ -42,6 +47,20 @@ int MessageRecorder::Count(int code) const {
 
 std::filesystem::path DataFile(const std::string& name) {
   return std::filesystem::path(TAVORA_TEST_DATA) / name;
+}
+
+void StartModel(const std::filesystem::path& dir, const std::string& caster) {
+  Setting = std::make_unique<ToSetting>();
+  Setting->WorkingDirectory = dir.string();
+  Setting->GetFileAndDirectory();
+  if (!caster.empty()) Setting->XLSConfigCaster = caster;
+  DMglobal = std::make_unique<TDMglobal>();
+}
+
+void UseCoarseMesh(int nw, int nh, int nz) {
+  TSlab& slab = *InitData->VoSlab;
+  slab.nw = nw, slab.nh = nh, slab.nz = nz;
+  slab.SetElementLengths();
 }
 
 }  // namespace tavora::test

@@ -39,4 +39,11 @@ class MessageRecorder {
 /// Path of a committed fixture under tests/data.
 std::filesystem::path DataFile(const std::string& name);
 
+/// The application's start-up in `dir`: its settings, then the run control with the model, on
+/// the built-in plant unless `caster` names a workbook.
+void StartModel(const std::filesystem::path& dir, const std::string& caster = {});
+
+/// A coarse mesh of nw × nh × nz nodes on the started model, for short runs.
+void UseCoarseMesh(int nw, int nh, int nz);
+
 }  // namespace tavora::test

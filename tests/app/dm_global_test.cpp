@@ -17,12 +17,7 @@ using test::ScratchDir;
 // The application's start-up in a scratch folder: settings, then the run control.
 class RunControl : public ::testing::Test {
  protected:
-  void SetUp() override {
-    Setting = std::make_unique<ToSetting>();
-    Setting->WorkingDirectory = dir_.path().string();
-    Setting->GetFileAndDirectory();
-    DMglobal = std::make_unique<TDMglobal>();
-  }
+  void SetUp() override { test::StartModel(dir_.path()); }
   void TearDown() override { DMglobal.reset(); }
   ScratchDir dir_;
 };

@@ -31,13 +31,8 @@ struct PointResult {
 class OperatingRange : public ::testing::Test {
  protected:
   void SetUp() override {
-    Setting = std::make_unique<ToSetting>();
-    Setting->WorkingDirectory = dir_.path().string();
-    Setting->GetFileAndDirectory();
-    DMglobal = std::make_unique<TDMglobal>();
-    TSlab& slab = *InitData->VoSlab;
-    slab.nw = 6, slab.nh = 7, slab.nz = 200;
-    slab.SetElementLengths();
+    test::StartModel(dir_.path());
+    test::UseCoarseMesh(6, 7, 200);
     InitData->TimeOutput = 60;
     DMglobal->Offline = true;
     DMglobal->SolverThreads = 1;

@@ -32,13 +32,9 @@ class PlantFile : public ::testing::Test {
 
   /// Starts the program's model on `caster` (empty: the built-in plant) in the scratch folder.
   void StartUp(const std::string& caster) {
-    Setting = std::make_unique<ToSetting>();
-    Setting->WorkingDirectory = dir_.path().string();
-    Setting->GetFileAndDirectory();
+    test::StartModel(dir_.path(), caster);
     // Each run starts from molten steel, not from the state an earlier run saved.
     fs::remove(fs::path(Setting->DirTmp) / "EEET01.BIN");
-    if (!caster.empty()) Setting->XLSConfigCaster = caster;
-    DMglobal = std::make_unique<TDMglobal>();
     DMglobal->Offline = true;
     DMglobal->SolverThreads = 1;
   }
@@ -75,9 +71,7 @@ TEST_F(PlantFile, CopyOfTheBuiltinPlantComputesTheSameFieldWithoutWarnings) {
     StartUp("");
     ASSERT_FALSE(InputData->InitXLSXYes());  // no workbook: the built-in plant
     // A small mesh and a long output interval keep the run short; the copy carries both.
-    TSlab& slab = *InitData->VoSlab;
-    slab.nw = 6, slab.nh = 5, slab.nz = 200;
-    slab.SetElementLengths();
+    test::UseCoarseMesh(6, 5, 200);
     InitData->TimeOutput = 20;
     TInputData(InitData.get()).BuildWorkbook().Save(copy);
     builtin = RunField(3);
@@ -119,9 +113,7 @@ TEST_F(PlantFile, StudyOfTheBuiltinPlantAndOfItsCopySayTheSame) {
   options.progress = false;
   std::ostringstream builtin, err;
   StartUp("");
-  TSlab& slab = *InitData->VoSlab;
-  slab.nw = 6, slab.nh = 5, slab.nz = 200;
-  slab.SetElementLengths();
+  test::UseCoarseMesh(6, 5, 200);
   InitData->TimeOutput = 20;
   TInputData(InitData.get()).BuildWorkbook().Save(copy);
   ASSERT_EQ(RunOfflineStudy(options, builtin, err), 0) << err.str();

@@ -31,14 +31,9 @@ using test::ScratchDir;
 class Simulation : public ::testing::Test {
  protected:
   void SetUp() override {
-    Setting = std::make_unique<ToSetting>();
-    Setting->WorkingDirectory = dir_.path().string();
-    Setting->GetFileAndDirectory();
-    DMglobal = std::make_unique<TDMglobal>();  // no caster workbook: the built-in plant
+    test::StartModel(dir_.path());  // no caster workbook: the built-in plant
     // A coarse mesh keeps the run short: 6 x 5 nodes across, 200 slices along the machine.
-    TSlab& slab = *InitData->VoSlab;
-    slab.nw = 6, slab.nh = 5, slab.nz = 200;
-    slab.SetElementLengths();
+    test::UseCoarseMesh(6, 5, 200);
     InitData->TimeOutput = 20;
     DMglobal->Offline = true;
     DMglobal->SolverThreads = 1;
@@ -175,11 +170,7 @@ TEST(OfflineStudy, RefusesAnUnreadableCasterWorkbookAndBadOptions) {
   test::ScratchDir dir;
   const std::string bad = (dir / "broken.xlsx").string();
   std::ofstream(bad) << "not a workbook";
-  Setting = std::make_unique<ToSetting>();
-  Setting->WorkingDirectory = dir.path().string();
-  Setting->GetFileAndDirectory();
-  Setting->XLSConfigCaster = bad;
-  DMglobal = std::make_unique<TDMglobal>();
+  test::StartModel(dir.path(), bad);
   std::ostringstream out, err;
   TStudyOptions options;
   options.caster = bad;
@@ -188,8 +179,11 @@ TEST(OfflineStudy, RefusesAnUnreadableCasterWorkbookAndBadOptions) {
 
   const struct {
     std::optional<double> speed, tcast;
-  } cases[] = {{-1.0, std::nullopt}, {0.0, std::nullopt}, {10.5, std::nullopt}, {std::nullopt, 200.0},
-                 {std::nullopt, 1650.0}};
+  } cases[] = {{-1.0, std::nullopt},
+               {0.0, std::nullopt},
+               {10.5, std::nullopt},
+               {std::nullopt, 200.0},
+               {std::nullopt, 1650.0}};
   for (const auto& c : cases) {
     TStudyOptions o;
     o.speed = c.speed;

@@ -24,13 +24,8 @@ using nlohmann::json;
 class UiServerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Setting = std::make_unique<ToSetting>();
-    Setting->WorkingDirectory = dir_.path().string();
-    Setting->GetFileAndDirectory();
-    DMglobal = std::make_unique<TDMglobal>();  // the built-in plant on a coarse mesh
-    TSlab& slab = *InitData->VoSlab;
-    slab.nw = 6, slab.nh = 5, slab.nz = 100;
-    slab.SetElementLengths();
+    test::StartModel(dir_.path());  // the built-in plant on a coarse mesh
+    test::UseCoarseMesh(6, 5, 100);
     DMglobal->Offline = true;
     DMglobal->SolverThreads = 1;
     std::filesystem::create_directories(dir_ / "web");
