@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "app/report_message.h"
+#include "platform/thread_priority.h"
 
 namespace tavora {
 
@@ -256,6 +257,8 @@ class TTCPHttpThrdXLS : public std::enable_shared_from_this<TTCPHttpThrdXLS> {
     // Workbook writers may take a while: off the listener thread, answered back on it.
     state_ = EState::Producing;
     asio::post(*server_.pool, [self = shared_from_this(), uri] {
+      // A client polling the workbooks must not take the solver's cores.
+      LowerThisThreadPriority();
       auto result = std::make_shared<TTCPHttpDaemonXLS::TResponse>();
       bool ok = false;
       if (!self->closed_.load()) {

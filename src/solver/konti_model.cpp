@@ -1,11 +1,8 @@
 #include "solver/konti_model.h"
 
 #include <immintrin.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <exception>
@@ -16,6 +13,7 @@
 #include "app/init_data.h"
 #include "app/report_message.h"
 #include "platform/number_format.h"
+#include "platform/thread_priority.h"
 #include "solver/step_kernel.h"
 
 namespace tavora {
@@ -28,7 +26,6 @@ constexpr double kMillimetres = 1000.0;  // m → mm
 constexpr int kCounterLimit = 1000000;   // GlobalCounterModel wraps above this
 constexpr int kProgressEvery = 10;       // the progress line at every tenth output
 constexpr int kChunksPerStep = 16;       // slice blocks a step is split into
-constexpr int kAuxiliaryNice = 10;       // nice value of the auxiliary thread
 
 /// Heat flow, W, through the lower z-face of a node: conduction to the next slice minus the
 /// enthalpy the strand carries through it.
@@ -1134,21 +1131,10 @@ void TAuxKmodel::Terminate() {
   if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) thread_.join();
 }
 
-namespace {
-
 // The auxiliary pass runs beside the step threads on a machine that may have no core to spare:
 // at normal priority it preempts a step thread, and the other step thread then stalls at the
 // next plane. A nicer thread gets the cores while the steps wait for it at an output, which is
-// the only time the solver needs it finished. Raising one's own nice value needs no privilege;
-// where it fails the pass simply runs at normal priority.
-void LowerThisThreadPriority() {
-  errno = 0;
-  const int current = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
-  if (errno == 0 && current < kAuxiliaryNice)
-    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kAuxiliaryNice);
-}
-
-}  // namespace
+// the only time the solver needs it finished.
 
 void TAuxKmodel::Execute() {
   LowerThisThreadPriority();
