@@ -46,7 +46,8 @@ std::string ShellText(const TFieldSnapshot& f, int k, double solidus, bool from_
     }
     previous = t;
   }
-  return fmt::format("{:.1f}", f.Height);
+  // Solid through the whole thickness: the shells of both faces have met at the centre.
+  return fmt::format("{:.1f}", f.Height / 2);
 }
 
 /// A length measured from the meniscus, or where it ends when the isoline leaves the machine.

@@ -859,23 +859,15 @@ void TKontiModel::Step() {
   a.czin = czin_.data();
   a.czend = czend_.data();
   a.maps = &Maps;
-  a.dt = dt_;
   a.vps = vps;
   a.c = kk >= 2 ? vps * DDZU[2] : 0.0;
   a.tp = tp_step_;
   a.EPnula = EPnula;
-  if (substeps_ > 1) {
-    // A step beyond the stability limit is computed as equal parts that respect it; the step
-    // itself (clocks, outputs, the step counter) keeps its length.
-    a.dt = dt_ / substeps_;
-    for (int part = 0; part < substeps_; ++part) {
-      if (part > 0)
-        for (std::size_t i = 0; i < nm; ++i) TTT[i] = tp_step_;
-      team_->Run(a);
-    }
-  } else {
-    team_->Run(a);
-  }
+  // A step beyond the stability limit is computed as equal parts that respect it (dt_ / 1 is
+  // dt_ exactly); the step itself (clocks, outputs, the step counter) keeps its length. Each
+  // sweep leaves the meniscus slice at the casting temperature for the next part.
+  a.dt = dt_ / substeps_;
+  for (int part = 0; part < substeps_; ++part) team_->Run(a);
 
   if (FOwner) {
     int counter = FOwner->GlobalCounterModel + 1;
