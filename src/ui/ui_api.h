@@ -3,6 +3,7 @@
 // under its lock. Run-control calls are made one at a time, as from one user-interface thread.
 #pragma once
 
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -26,8 +27,12 @@ std::string UiText(std::string_view text);
 /// statuses from 500, else "W"); the text is shown translated.
 void SendError(httplib::Response& res, int status, int code, std::string_view text);
 
+class TPictureApi;
+
 class TUiApi {
  public:
+  TUiApi();
+  ~TUiApi();
   void Register(httplib::Server& http);
 
  private:
@@ -37,6 +42,7 @@ class TUiApi {
   std::mutex run_mutex_;  ///< the run control and model writes, one request at a time
   std::mutex cpu_mutex_;
   TCpuLoad cpu_;
+  std::unique_ptr<TPictureApi> pictures_;  ///< the colour pictures and the exports
 };
 
 }  // namespace tavora

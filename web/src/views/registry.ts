@@ -15,7 +15,9 @@ export interface ViewInfo {
   component?: ComponentType<ViewProps>;
 }
 
-/// Graph actions of the toolbar ("Export", "Copy", "Edit") on the chart views that are open.
+/// Graph actions of a chart view. The toolbar's "Export", "Copy" and "Edit" and the charts' context
+/// menu find the charts of the view shown by their marks instead (see graphs.ts): the Plotly
+/// element carries `data-chart`, and it or an element around it the picture tag in `data-tag`.
 export interface GraphActions {
   exportPicture(): void;
   copy(): void;
