@@ -25,10 +25,9 @@ constexpr TRgb kRed{255, 0, 0};
 // The value at position `across` between two rows of nodes and `along` between two slices: the
 // mean of the four edge interpolations. `node(a, k)` reads the field.
 template <class Node>
-double EdgeMean(Node node, double across, double along) {
-  const int a = static_cast<int>(across);
-  const int k = static_cast<int>(along);
-  const double g = across - a, f = along - k;
+double EdgeMean(Node node, TCellPosition across, TCellPosition along) {
+  const int a = across.a, k = along.a;
+  const double g = across.g, f = along.g;
   const double t00 = node(a, k), t01 = node(a, k + 1), t10 = node(a + 1, k),
                t11 = node(a + 1, k + 1);
   return ((1 - f) * t00 + f * t01 + (1 - f) * t10 + f * t11 + (1 - g) * t00 + g * t10 +
@@ -45,11 +44,12 @@ double AlongOf(int c, int nz) {
 // row whose `across` is negative).
 template <class Node, class Across>
 void SampleBand(TPixelMatrix& m, const TFieldSnapshot& field, const TColourScale& scale, int rows,
-                Node node, Across across_of) {
+                int across_count, Node node, Across across_of) {
   for (int c = kConeFirstColumn; c < kConeFirstColumn + kConeColumns; ++c) {
-    const double along = AlongOf(c, field.nz);
+    const TCellPosition along = CellPosition(AlongOf(c, field.nz), field.nz);
     for (int row = 0; row < rows; ++row)
-      m.Set(c, kConeBandTop + row, EdgeMean(node, across_of(row), along), scale);
+      m.Set(c, kConeBandTop + row,
+            EdgeMean(node, CellPosition(across_of(row), across_count), along), scale);
   }
 }
 
@@ -179,9 +179,11 @@ TPixelMatrix ConeTopMatrix(const TFieldSnapshot& field, const TColourScale& scal
   if (!Sampleable(field)) return m;
   const int j = MidLayer(field);
   const int half = kConeTopBand / 2;
+  // The rows reach the narrow face itself (width position nw − 1), which a scale of nw − 2 would
+  // never show.
   SampleBand(
-      m, field, scale, kConeTopBand, [&](int i, int k) { return field.T(i, j, k); },
-      [&](int row) { return static_cast<double>(std::abs(row - half)) * (field.nw - 2) / half; });
+      m, field, scale, kConeTopBand, field.nw, [&](int i, int k) { return field.T(i, j, k); },
+      [&](int row) { return static_cast<double>(std::abs(row - half)) * (field.nw - 1) / half; });
   return m;
 }
 
@@ -189,7 +191,7 @@ TPixelMatrix ConeBottomMatrix(const TFieldSnapshot& field, const TColourScale& s
   TPixelMatrix m(kConeWidth, kConeBottomHeight);
   if (Sampleable(field))
     SampleBand(
-        m, field, scale, kConeBottomBand, [&](int j, int k) { return field.T(0, j, k); },
+        m, field, scale, kConeBottomBand, field.nh, [&](int j, int k) { return field.T(0, j, k); },
         [&](int row) {
           return static_cast<double>(kConeBottomBand - 1 - row) * (field.nh - 1) / kConeBottomBand;
         });

@@ -19,21 +19,21 @@ TColourScale StoreScale(const TFieldSnapshot& field, const TCrossSectionPlant& p
   return {field.Tmin, field.Tmax, plant.TS, plant.TL};
 }
 
-// One section at slice k: row n at thickness position n / 117 × (nh − 2), the columns on each
-// side of the middle at width position m / 162 × (nw − 2), mirrored.
+// One section at slice k: row n at thickness position n / 117 × (nh − 1), the columns on each
+// side of the middle at width position m / 162 × (nw − 1), mirrored. The outer rows and columns
+// are the faces themselves (a scale of nh − 2 and nw − 2 would leave the large-radius and the
+// narrow faces out, and the section would look warmer there than on the small-radius face).
 void DrawSection(TPixelMatrix& m, const TFieldSnapshot& field, const TColourScale& scale, int k,
                  int left, int top) {
   for (int row = 0; row < kSectionHeight; ++row) {
-    const double across_h = static_cast<double>(row) * (field.nh - 2) / (kSectionHeight - 1);
-    const int j = static_cast<int>(across_h);
-    const double h = across_h - j;
+    const TCellPosition h =
+        CellPosition(static_cast<double>(row) * (field.nh - 1) / (kSectionHeight - 1), field.nh);
     for (int c = 0; c < kSectionWidth; ++c) {
-      const double across_w =
-          static_cast<double>(std::abs(c - kSectionMiddle)) * (field.nw - 2) / kSectionMiddle;
-      const int i = static_cast<int>(across_w);
-      const double g = across_w - i;
-      const double T = Bilinear(field.T(i, j, k), field.T(i + 1, j, k), field.T(i, j + 1, k),
-                                field.T(i + 1, j + 1, k), g, h);
+      const TCellPosition w = CellPosition(
+          static_cast<double>(std::abs(c - kSectionMiddle)) * (field.nw - 1) / kSectionMiddle,
+          field.nw);
+      const double T = Bilinear(field.T(w.a, h.a, k), field.T(w.a + 1, h.a, k),
+                                field.T(w.a, h.a + 1, k), field.T(w.a + 1, h.a + 1, k), w.g, h.g);
       m.Set(left + c, top + row, T, scale);
     }
   }

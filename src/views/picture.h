@@ -2,6 +2,7 @@
 // of a temperature, the pixel matrix a picture is first computed into, and the legend's bars.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -60,6 +61,18 @@ inline constexpr int kLegendBarStep = 100;
 /// The legend's three bars with the corner at (x0, y0): rows y0 + 20 to y0 + 39, starting at
 /// x0 + 50 (Tmax down to TL), x0 + 150 (TL down to TS) and x0 + 250 (TS down to Tmin).
 void DrawLegendBars(TPixelMatrix& matrix, const TColourScale& scale, int x0, int y0);
+
+/// A position p (0 … count − 1) along a row of `count` ≥ 2 nodes: the first node of its cell and
+/// the fraction towards the next. The last node is the far end of the last cell, so that a
+/// picture's edge shows the strand's face itself.
+struct TCellPosition {
+  int a = 0;
+  double g = 0;
+};
+inline TCellPosition CellPosition(double p, int count) {
+  const int a = std::clamp(static_cast<int>(p), 0, count - 2);
+  return {a, p - a};
+}
 
 /// Bilinear value at fractions g (first index) and h (second index) between four nodes.
 inline double Bilinear(double t00, double t10, double t01, double t11, double g, double h) {

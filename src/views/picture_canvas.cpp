@@ -82,6 +82,10 @@ void TPictureCanvas::Text(double x, double y, std::string_view text, TRgb colour
   double left = x;
   if (anchor == TAnchor::Centre) left -= extents.x_advance / 2;
   if (anchor == TAnchor::Right) left -= extents.x_advance;
+  // A label near an edge (a length beyond the machine, the legend's last value) is moved in
+  // rather than cut.
+  const double right_end = cairo_image_surface_get_width(surface_) - 2 - extents.x_advance;
+  left = std::max(0.0, std::min(left, right_end));
   // Text is drawn smoothed even though lines are crisp: unsmoothed glyphs are hard to read.
   cairo_set_antialias(cr_, CAIRO_ANTIALIAS_GRAY);
   SetColour(cr_, colour);

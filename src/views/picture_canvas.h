@@ -39,6 +39,7 @@ class TPictureCanvas {
   void Line(double x1, double y1, double x2, double y2, TRgb colour, double width = 1);
   /// A box over the columns x … x + w − 1 and rows y … y + h − 1, filled and outlined.
   void Box(double x, double y, double w, double h, TRgb fill, TRgb outline);
+  /// A text kept inside the picture's width.
   void Text(double x, double y, std::string_view text, TRgb colour, TAnchor anchor = TAnchor::Left,
             double size = 11);
   TImage Finish() const;

@@ -124,14 +124,14 @@ TEST(ConePicture, ScaleIgnoresNodesAtOrBelowOneDegreeForTmin) {
 }
 
 TEST(ConePicture, SampledColumnsAreTheMeanOfTheFourEdgeInterpolations) {
-  // nz − 2 = 1001 puts band column c on slice k = c − 20 (f = 0); nw − 2 = 65 puts the row n
+  // nz − 2 = 1001 puts band column c on slice k = c − 20 (f = 0); nw − 1 = 65 puts the row n
   // away from the middle at width position n / 2. Layer j = r((Height / 2) / dh) = r(1) = 1.
   // In the top picture T(i, 1, k) = 1000 + 10 i + 100 k; with A = T(a, k), f = 0 and fraction g
   // the four edge values are A, A + 10, A + 10 g and A + 100 + 10 g, whose mean is
   // A + 27.5 + 5 g. Row n = 3: a = 1, g = 0.5 → 1040 + 100 k. Middle row: a = 0, g = 0 →
   // 1027.5 + 100 k. Other layers hold 0, so a wrong layer shows at once.
   const auto field =
-      Field(67, 3, 1003, [](int i, int j, int k) { return j == 1 ? 1000 + 10 * i + 100 * k : 0; });
+      Field(66, 3, 1003, [](int i, int j, int k) { return j == 1 ? 1000 + 10 * i + 100 * k : 0; });
   const TColourScale scale = ConeScale(*field, 1450, 1500);
   const TPixelMatrix top = ConeTopMatrix(*field, scale);
   const int middle = kConeBandTop + kConeTopBand / 2;
@@ -141,8 +141,9 @@ TEST(ConePicture, SampledColumnsAreTheMeanOfTheFourEdgeInterpolations) {
     EXPECT_DOUBLE_EQ(top.At(c, middle - 3).T, 1040 + 100 * k) << k;
     EXPECT_DOUBLE_EQ(top.At(c, middle + 3).T, 1040 + 100 * k) << "mirrored, " << k;
   }
-  EXPECT_DOUBLE_EQ(top.At(kConeFirstColumn, kConeBandTop).T, 1000 + 10 * 65 + 27.5)
-      << "the first row: a = 65, the last cell across";
+  // The first row lies on the narrow face: a = 64, g = 1, edge values A, A + 10, A + 10 and
+  // A + 110 with A = T(64, 1, 0) = 1640.
+  EXPECT_DOUBLE_EQ(top.At(kConeFirstColumn, kConeBandTop).T, 1640 + 32.5);
 }
 
 TEST(ConePicture, SideViewHasTheSmallRadiusFaceAtTheBottomAndTheLegend) {
@@ -199,9 +200,10 @@ TEST(CrossSections, DrawnOnlyWithMoreThanOneSliceAndAHotHead) {
 
 TEST(CrossSections, SectionsSampleTheirSliceBilinearlyAndMirrorTheHalfWidth) {
   // dz = 100: the section at 800 mm is slice 8, at 850 mm slice r(8.5) = 8, at 950 slice 10.
-  // T(i, j, k) = 1000 + 10 i + 100 j + k. Width position m / 162 × (nw − 2) with nw = 83 → m / 2;
-  // thickness position n / 117 × (nh − 2) with nh = 119 → n.
-  auto field = Field(83, 119, 12, [](int i, int j, int k) { return 1000 + 10 * i + 100 * j + k; });
+  // T(i, j, k) = 1000 + 10 i + 100 j + k. Width position m / 162 × (nw − 1) with nw = 82 → m / 2;
+  // thickness position n / 117 × (nh − 1) with nh = 118 → n; the outer column and the last row
+  // are the narrow and the large-radius face (nodes 81 and 117).
+  auto field = Field(82, 118, 12, [](int i, int j, int k) { return 1000 + 10 * i + 100 * j + k; });
   field->Tmin = 1000, field->Tmax = 13000;
   TCrossSectionPlant plant;
   plant.Z = {800, 850, 950, -400, 1150, 1e9};
