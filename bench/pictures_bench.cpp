@@ -60,6 +60,14 @@ void BM_ConeRequest(benchmark::State& state) {
 }
 BENCHMARK(BM_ConeRequest)->Unit(benchmark::kMillisecond);
 
+/// The drawing alone, without the PNG encoding.
+void BM_ConeDraw(benchmark::State& state) {
+  const auto field = DefaultState();
+  const TConePlant plant = Plant();
+  for (auto _ : state) benchmark::DoNotOptimize(DrawCone(*field, plant));
+}
+BENCHMARK(BM_ConeDraw)->Unit(benchmark::kMillisecond);
+
 void BM_CrossSectionsRequest(benchmark::State& state) {
   const auto field = DefaultState();
   TCrossSectionPlant plant;

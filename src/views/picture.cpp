@@ -20,17 +20,6 @@ double Share(double T, double from, double to) {
 
 }  // namespace
 
-long RoundHalfEven(double x) {
-  // Positions and lengths come from the plant and the analysis: keep them within what a long holds.
-  if (!std::isfinite(x)) return 0;
-  x = std::clamp(x, -1e15, 1e15);
-  const double whole = std::floor(x);
-  const double rest = x - whole;
-  long n = static_cast<long>(whole);
-  if (rest > 0.5 || (rest == 0.5 && n % 2 != 0)) ++n;
-  return n;
-}
-
 TRgb TColourScale::Colour(double T) const {
   if (!(Tmin < Tmax) || !(T >= Tmin)) return kGrey;
   if (T > TL) {
@@ -50,11 +39,6 @@ TPixelMatrix::TPixelMatrix(int width, int height)
     : width_(std::max(width, 0)),
       height_(std::max(height, 0)),
       cells_(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_)) {}
-
-void TPixelMatrix::Set(int x, int y, double T, const TColourScale& scale) {
-  if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
-  cells_[Index(x, y)] = {scale.Colour(T), T};
-}
 
 void DrawLegendBars(TPixelMatrix& matrix, const TColourScale& scale, int x0, int y0) {
   const double ends[4] = {scale.Tmax, scale.TL, scale.TS, scale.Tmin};

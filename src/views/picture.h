@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -14,8 +15,12 @@ struct TRgb {
 };
 
 /// The integer nearest to x, a half going to the even neighbour (0 for a value that is not a
-/// number; values beyond ±10¹⁵ are taken as ±10¹⁵).
-long RoundHalfEven(double x);
+/// number; values beyond ±10¹⁵ are taken as ±10¹⁵). Positions and lengths come from the plant
+/// and the analysis: they are kept within what a long holds.
+inline long RoundHalfEven(double x) {
+  if (!std::isfinite(x)) return 0;
+  return static_cast<long>(std::nearbyint(std::clamp(x, -1e15, 1e15)));
+}
 
 /// The colour rule of the pictures: grey below the picture's range, dark blue at Tmin to violet
 /// at the solidus, violet to brown at the liquidus, brown to yellow at Tmax. All °C.
@@ -42,7 +47,10 @@ class TPixelMatrix {
   /// The cell at column x, row y (inside the matrix).
   const TPixel& At(int x, int y) const { return cells_[Index(x, y)]; }
   /// Paints the cell with the colour of T; cells outside the matrix are left alone.
-  void Set(int x, int y, double T, const TColourScale& scale);
+  void Set(int x, int y, double T, const TColourScale& scale) {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+    cells_[Index(x, y)] = {scale.Colour(T), T};
+  }
 
  private:
   std::size_t Index(int x, int y) const {

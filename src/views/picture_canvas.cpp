@@ -2,6 +2,7 @@
 
 #include <cairo.h>
 #include <jpeglib.h>
+#include <png.h>
 
 #include <algorithm>
 #include <csetjmp>
@@ -16,11 +17,6 @@ namespace {
 
 void SetColour(cairo_t* cr, TRgb c) {
   cairo_set_source_rgb(cr, c.r / 255.0, c.g / 255.0, c.b / 255.0);
-}
-
-cairo_status_t AppendBytes(void* closure, const unsigned char* data, unsigned int length) {
-  static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
-  return CAIRO_STATUS_SUCCESS;
 }
 
 }  // namespace
@@ -125,24 +121,46 @@ void DrawLegendLabels(TPictureCanvas& canvas, const TColourScale& scale, int x0,
   }
 }
 
-std::string EncodePng(const TImage& image) {
-  cairo_surface_t* surface = cairo_image_surface_create(
-      CAIRO_FORMAT_RGB24, std::max(image.Width, 1), std::max(image.Height, 1));
-  cairo_surface_flush(surface);
-  unsigned char* data = cairo_image_surface_get_data(surface);
-  const int stride = cairo_image_surface_get_stride(surface);
-  for (int y = 0; y < image.Height && data; ++y) {
-    auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
-    for (int x = 0; x < image.Width; ++x) {
-      const TRgb c = image.Pixel(x, y);
-      row[x] = 0xFF000000u | (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b;
-    }
+namespace {
+
+void AppendPng(png_structp png, png_bytep data, png_size_t length) {
+  static_cast<std::string*>(png_get_io_ptr(png))
+      ->append(reinterpret_cast<const char*>(data), length);
+}
+
+[[noreturn]] void PngFailed(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+
+// Encodes into `out`; false when the library failed.
+bool CompressPng(const TImage& image, std::string& out) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, PngFailed, nullptr);
+  if (!png) return false;
+  png_infop info = png_create_info_struct(png);
+  if (!info || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return false;
   }
-  cairo_surface_mark_dirty(surface);
+  png_set_write_fn(png, &out, AppendPng, nullptr);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(image.Width),
+               static_cast<png_uint_32>(image.Height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  // The pictures are large smooth areas: the fastest compression costs a few per cent of size
+  // and saves most of the time of a request.
+  png_set_compression_level(png, 1);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+  png_write_info(png, info);
+  for (int y = 0; y < image.Height; ++y)
+    png_write_row(png, image.Rgb.data() + static_cast<std::size_t>(y) * image.Width * 3);
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+
+}  // namespace
+
+std::string EncodePng(const TImage& image) {
+  if (image.Width <= 0 || image.Height <= 0) throw std::runtime_error("PNG of an empty picture");
   std::string png;
-  const cairo_status_t status = cairo_surface_write_to_png_stream(surface, AppendBytes, &png);
-  cairo_surface_destroy(surface);
-  if (status != CAIRO_STATUS_SUCCESS) throw std::runtime_error(cairo_status_to_string(status));
+  if (!CompressPng(image, png)) throw std::runtime_error("PNG encoding failed");
   return png;
 }
 
