@@ -75,16 +75,26 @@ async function openPictures(page, address, hash, count) {
   await page.waitForFunction((n) => document.querySelectorAll('[data-picture] img').length === n, count);
 }
 
-test('after a short run the cone and the cross-sections show the program\'s pictures of that state', async () => {
+test('the cone refreshes while a simulation runs; after a short run both views show the program\'s pictures of that state', async () => {
   await withApp({}, async (page, address) => {
-    await shortRun(page, address);
+    await page.goto(address + '#/home');
+    await post(page, '/api/simulation/start', { timeOutput: 1 });
+    await openPictures(page, address, 'cone', 2);
+    const shownOutput = () => page.locator('[data-picture]').getAttribute('data-output').then(Number);
+    await page.waitForFunction(() => Number(document.querySelector('[data-picture]')?.dataset.output) >= 1, null, { timeout: 120000 });
+    const first = await shownOutput();
+    await page.waitForFunction((n) => Number(document.querySelector('[data-picture]')?.dataset.output) > n, first, { timeout: 60000 });
+    await post(page, '/api/simulation/stop');
+
+    // Opened again after the stop: the last state.
+    await page.goto(address + '#/home');
     await openPictures(page, address, 'cone', 2);
     const cone = await comparePictures(page);
     assert.deepEqual(cone.map((c) => c.image), ['cone-top', 'cone-bottom']);
     for (const c of cone) {
       assert.ok(c.equal, `${c.image}: the page shows the program's picture`);
       assert.equal(c.shownOutput, c.output, 'of the same state');
-      assert.ok(Number(c.output) >= 3);
+      assert.ok(Number(c.output) >= 2);
       assert.ok(c.coloured > 10000, `${c.image}: the strand is drawn in colour (${c.coloured})`);
     }
     await shoot(page, 'cone');
