@@ -129,6 +129,28 @@ test('"Export JPG" saves the shown picture in the output folder under the server
     assert.equal(files.length, 1, files.join(', '));
     assert.match(files[0], new RegExp(`(^|/)4711-1-U-${output}\\.jpg$`));
 
+    // "Export To Jpg" and "Export" download the picture; "Copy" puts it on the clipboard.
+    const menu = async (action) => {
+      await page.locator('[data-picture] img').first().click({ button: 'right' });
+      await page.locator(`.graph-menu [data-action="${action}"]`).click();
+    };
+    let download = page.waitForEvent('download');
+    await menu('export-to-jpg');
+    assert.match((await download).suggestedFilename(), /\.jpg$/);
+    for (const [format, ending] of [['png', '.png'], ['svg', '.svg'], ['jpeg', '.jpg']]) {
+      download = page.waitForEvent('download');
+      await menu('export');
+      await page.locator(`.graph-menu [data-format="${format}"]`).click();
+      assert.ok((await download).suggestedFilename().endsWith(ending), format);
+    }
+    await page.context().grantPermissions(['clipboard-read', 'clipboard-write']);
+    await menu('copy');
+    await page.waitForFunction(async () => {
+      const items = await navigator.clipboard.read().catch(() => []);
+      return items.some((i) => i.types.includes('image/png'));
+    });
+    assert.equal(jpegsUnder(serve.folder).length, 1, 'downloads write nothing into the output folder');
+
     // From the toolbar, on the cross-sections.
     await openPictures(page, address, 'cross-sections', 1);
     await page.locator('.toolbar button', { hasText: 'Export' }).click();
