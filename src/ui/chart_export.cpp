@@ -4,8 +4,14 @@
 #include <stdexcept>
 
 #include "platform/safe_files.h"
+#include "views/picture_canvas.h"
 
 namespace tavora {
+
+namespace {
+/// Largest width or height of an exported picture, px.
+constexpr int kMaxSide = 20000;
+}  // namespace
 
 bool KnownPictureTag(std::string_view tag) {
   static constexpr std::array<std::string_view, 10> kTags = {
@@ -21,11 +27,14 @@ std::string ExportName(int heat, int strand, std::string_view tag, int calculati
 }
 
 bool LooksLikeJpeg(std::string_view bytes) {
+  int width = 0, height = 0;
   return bytes.size() >= 4 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
          static_cast<unsigned char>(bytes[1]) == 0xD8 &&
          static_cast<unsigned char>(bytes[2]) == 0xFF &&
          static_cast<unsigned char>(bytes[bytes.size() - 2]) == 0xFF &&
-         static_cast<unsigned char>(bytes[bytes.size() - 1]) == 0xD9;
+         static_cast<unsigned char>(bytes[bytes.size() - 1]) == 0xD9 &&
+         ReadJpegSize(bytes, width, height) && width > 0 && height > 0 && width <= kMaxSide &&
+         height <= kMaxSide;
 }
 
 std::string ExportPicture(const TExportTarget& target, std::string_view tag,

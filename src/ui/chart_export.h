@@ -15,8 +15,8 @@ bool KnownPictureTag(std::string_view tag);
 /// heat + "-" + strand + tag + calculation + ".jpg".
 std::string ExportName(int heat, int strand, std::string_view tag, int calculation);
 
-/// A whole baseline or progressive JPEG stream: it starts with the start-of-image marker and
-/// ends with the end-of-image marker.
+/// A whole JPEG stream: the start-of-image and end-of-image markers around a header that the
+/// decoder reads, of a picture at most 20000 pixels wide and high.
 bool LooksLikeJpeg(std::string_view bytes);
 
 /// What an export needs to know of the model.

@@ -208,6 +208,28 @@ bool CompressJpeg(const TImage& image, int quality, unsigned char** buffer, unsi
 
 }  // namespace
 
+bool ReadJpegSize(std::string_view jpeg, int& width, int& height) {
+  if (jpeg.empty()) return false;
+  jpeg_decompress_struct info{};
+  TJpegErrors errors{};
+  info.err = jpeg_std_error(&errors.manager);
+  errors.manager.error_exit = JpegFailed;
+  // Warnings of a damaged stream are not printed on the program's console.
+  errors.manager.output_message = [](j_common_ptr) {};
+  if (setjmp(errors.back)) {
+    jpeg_destroy_decompress(&info);
+    return false;
+  }
+  jpeg_create_decompress(&info);
+  jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(jpeg.data()),
+               static_cast<unsigned long>(jpeg.size()));
+  const bool read = jpeg_read_header(&info, TRUE) == JPEG_HEADER_OK;
+  width = static_cast<int>(info.image_width);
+  height = static_cast<int>(info.image_height);
+  jpeg_destroy_decompress(&info);
+  return read;
+}
+
 std::string EncodeJpeg(const TImage& image, int quality) {
   if (image.Width <= 0 || image.Height <= 0) throw std::runtime_error("JPEG of an empty picture");
   unsigned char* buffer = nullptr;

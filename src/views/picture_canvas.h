@@ -56,6 +56,8 @@ void DrawLegendLabels(TPictureCanvas& canvas, const TColourScale& scale, int x0,
 std::string EncodePng(const TImage& image);
 /// Baseline JPEG of the given quality (1 … 100).
 std::string EncodeJpeg(const TImage& image, int quality = 90);
+/// The width and height in a JPEG stream's header; false when the stream has no readable header.
+bool ReadJpegSize(std::string_view jpeg, int& width, int& height);
 /// One picture under the other, on white, as wide as the wider.
 TImage StackImages(const TImage& top, const TImage& bottom);
 

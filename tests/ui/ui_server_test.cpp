@@ -218,6 +218,7 @@ TEST_F(UiServerTest, ExportJpgWritesTheServersNameAndRefusesGarbage) {
   } refused[] = {
       {"-K-", "GIF89a not a picture", 400, 832},
       {"-K-", jpeg.substr(0, jpeg.size() - 2), 400, 832},  // cut short
+      {"-K-", "\xFF\xD8\xFF\xE0 no header of a picture \xFF\xD9", 400, 832},
       {"-Q-", jpeg, 400, 831},
       {"..%2F..%2Fx", jpeg, 400, 831},
       {"-K-", jpeg + std::string(70 * 1024, 'x') + "\xFF\xD9", 413, 807},

@@ -1,6 +1,6 @@
 // "Chart Manager": titles, axis ranges and scaling, and each series' visibility, colour and line
 // width of a shown chart, applied to its Plotly element.
-import { useState } from 'preact/hooks';
+import { useRef, useState } from 'preact/hooks';
 import { t } from './i18n';
 import { loadPlotly } from './graphs';
 
@@ -12,6 +12,7 @@ interface PlotlyAxis {
 }
 interface PlotlyTrace {
   name?: string;
+  type?: string;
   visible?: boolean | string;
   line?: { color?: string; width?: number };
   marker?: { color?: unknown };
@@ -33,6 +34,7 @@ interface AxisForm {
 }
 interface SeriesForm {
   name: string;
+  bar: boolean;
   visible: boolean;
   color: string;
   width: number;
@@ -41,12 +43,18 @@ interface SeriesForm {
 const titleText = (title: unknown): string =>
   typeof title === 'string' ? title : ((title as { text?: string } | undefined)?.text ?? '');
 
+// Any CSS colour (a name, rgb(), #rgb) as the #rrggbb a colour field takes; the canvas does the
+// parsing. Colours that are not one (a scale of values) fall back to the chart's first colour.
 function toHex(colour: unknown): string {
   if (typeof colour !== 'string') return '#1f77b4';
-  if (/^#[0-9a-f]{6}$/i.test(colour)) return colour;
-  const rgb = /rgba?\((\d+),\s*(\d+),\s*(\d+)/.exec(colour);
-  if (!rgb) return '#1f77b4';
-  return '#' + rgb.slice(1, 4).map((n) => Number(n).toString(16).padStart(2, '0')).join('');
+  const context = document.createElement('canvas').getContext('2d');
+  if (!context) return '#1f77b4';
+  context.fillStyle = '#1f77b4';
+  context.fillStyle = colour;
+  const parsed = context.fillStyle;
+  if (/^#[0-9a-f]{6}$/i.test(parsed)) return parsed;
+  const rgb = /rgba?\((\d+),\s*(\d+),\s*(\d+)/.exec(parsed);
+  return rgb ? '#' + rgb.slice(1, 4).map((n) => Number(n).toString(16).padStart(2, '0')).join('') : '#1f77b4';
 }
 
 function readAxes(el: PlotlyElement): AxisForm[] {
@@ -71,10 +79,12 @@ function readAxes(el: PlotlyElement): AxisForm[] {
 function readSeries(el: PlotlyElement): SeriesForm[] {
   return (el.data ?? []).map((trace, i) => {
     const full = el._fullData?.[i];
+    const bar = (trace.type ?? full?.type) === 'bar';
     return {
       name: trace.name ?? `${i + 1}`,
+      bar,
       visible: trace.visible !== false && trace.visible !== 'legendonly',
-      color: toHex(trace.line?.color ?? full?.line?.color ?? full?.marker?.color),
+      color: toHex(bar ? (full?.marker?.color ?? trace.marker?.color) : (trace.line?.color ?? full?.line?.color ?? full?.marker?.color)),
       width: trace.line?.width ?? full?.line?.width ?? 2,
     };
   });
@@ -85,6 +95,7 @@ export function ChartManager({ element, onClose }: { element: HTMLElement; onClo
   const [title, setTitle] = useState(titleText(el.layout?.title));
   const [axes, setAxes] = useState<AxisForm[]>(() => readAxes(el));
   const [series, setSeries] = useState<SeriesForm[]>(() => readSeries(el));
+  const shown = useRef<SeriesForm[]>(series);
 
   const apply = async () => {
     const P = await loadPlotly();
@@ -101,12 +112,16 @@ export function ChartManager({ element, onClose }: { element: HTMLElement; onClo
       }
     }
     await P.relayout(el, layout);
-    if (series.length > 0)
-      await P.restyle(el, {
-        visible: series.map((s) => s.visible),
-        'line.color': series.map((s) => s.color),
-        'line.width': series.map((s) => s.width),
-      });
+    // Only what was changed, series by series: a series keeps its dashes, markers and colour
+    // scale unless its colour or width is edited.
+    for (const [i, s] of series.entries()) {
+      const before = shown.current[i];
+      const update: Record<string, unknown> = {};
+      if (s.visible !== before.visible) update.visible = s.visible;
+      if (s.color !== before.color) update[s.bar ? 'marker.color' : 'line.color'] = s.color;
+      if (s.width !== before.width) update['line.width'] = s.width;
+      if (Object.keys(update).length > 0) await P.restyle(el, update, [i]);
+    }
     onClose();
   };
 
