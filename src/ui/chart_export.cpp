@@ -14,8 +14,9 @@ constexpr int kMaxSide = 20000;
 }  // namespace
 
 bool KnownPictureTag(std::string_view tag) {
-  static constexpr std::array<std::string_view, 10> kTags = {
-      "-K-", "-F-", "-3-", "-K2-", "-U-", "-M1-", "-M2-", "-In-", "-SS-", "-CS-"};
+  // "HTC_" is the boundary-condition view's; its pictures follow the same rule as the others.
+  static constexpr std::array<std::string_view, 11> kTags = {
+      "-K-", "-F-", "-3-", "-K2-", "-U-", "-M1-", "-M2-", "-In-", "-SS-", "-CS-", "HTC_"};
   for (const auto t : kTags)
     if (t == tag) return true;
   return false;

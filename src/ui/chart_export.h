@@ -9,7 +9,7 @@
 namespace tavora {
 
 /// The picture tags of the views that export their chart or picture ("-K-", "-F-", "-3-", "-K2-",
-/// "-U-", "-M1-", "-M2-", "-In-", "-SS-", "-CS-").
+/// "-U-", "-M1-", "-M2-", "-In-", "-SS-", "-CS-", and "HTC_" of the boundary conditions).
 bool KnownPictureTag(std::string_view tag);
 
 /// heat + "-" + strand + tag + calculation + ".jpg".
