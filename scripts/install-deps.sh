@@ -3,7 +3,7 @@
 set -eu
 export DEBIAN_FRONTEND=noninteractive
 cd "$(dirname "$0")/.."
-if ! dpkg -s libxlsxwriter-dev libmatio-dev python3-openpyxl libcairo2-dev libjpeg62-turbo-dev >/dev/null 2>&1; then
+if ! dpkg -s libxlsxwriter-dev libmatio-dev python3-openpyxl libcairo2-dev libjpeg62-turbo-dev libpng-dev >/dev/null 2>&1; then
   apt-get update -q
   apt-get install -y -q --no-install-recommends \
     build-essential cmake ninja-build pkg-config ccache clang libclang-rt-14-dev \
