@@ -34,7 +34,8 @@ void SendView(httplib::Response& res, const json& body) {
 }
 
 bool ModelMissing(httplib::Response& res) {
-  if (InitData && InitData->VoTemperature && InitData->VoHeat) return false;
+  if (InitData && InitData->VoTemperature && InitData->VoHeat && InitData->VoBoundaryCondition)
+    return false;
   SendError(res, 503, 420, "Exception of init class and read configuration");
   return true;
 }
@@ -99,7 +100,7 @@ void TUiApi::RegisterResultViews(httplib::Server& http) {
              });
 
   http.Get("/api/views/boundary", [](const httplib::Request& req, httplib::Response& res) {
-    if (ModelMissing(res) || !InitData->VoBoundaryCondition) return;
+    if (ModelMissing(res)) return;
     const auto face = Parameter(req, "face", 0, 0, 2);
     const auto flow = Parameter(req, "flow", 0, 0, 1);
     const auto across = Parameter(req, "across", 0, 0, 1);

@@ -29,8 +29,8 @@ export function BoundaryView({ refresh }: ViewProps) {
   const [position, setPosition] = useState(0);
   const [automatic, setAutomatic] = useState(true);
   // Asked only once the opening has computed the conditions.
-  const path = opened ? `/api/views/boundary?face=${face}&flow=${flow}&across=${across}&position=${position}` : '';
-  const data = useViewData<Data>(path || '/api/views/boundary', refresh + (opened ? 1 : 0));
+  const path = opened ? `/api/views/boundary?face=${face}&flow=${flow}&across=${across}&position=${position}` : null;
+  const data = useViewData<Data>(path, refresh);
   const plot = useMemo(() => {
     if (!data) return null;
     const { shapes, annotations } = frameShapes(data, 'y', false);

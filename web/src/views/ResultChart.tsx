@@ -35,10 +35,12 @@ export interface Frame {
   output: number;
 }
 
-/// The view's data from `path`, fetched on opening, when `path` changes and at each refresh.
-export function useViewData<T>(path: string, refresh: number): T | null {
+/// The view's data from `path`, fetched on opening, when `path` changes and at each refresh;
+/// nothing is asked while `path` is null.
+export function useViewData<T>(path: string | null, refresh: number): T | null {
   const [data, setData] = useState<T | null>(null);
   useEffect(() => {
+    if (path === null) return;
     let current = true;
     get<T>(path)
       .then((d) => current && setData(d))
