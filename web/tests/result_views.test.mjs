@@ -19,7 +19,7 @@ const CHART_VIEWS = [
 async function waitForOutput(address) {
   const deadline = Date.now() + 120000;
   while (Date.now() < deadline) {
-    const status = await (await fetch(address.replace(/\/?#.*$/, '') + '/api/status')).json();
+    const status = await (await fetch(new URL(address).origin + '/api/status')).json();
     if (status.output >= 2) return;
     await new Promise((r) => setTimeout(r, 500));
   }
@@ -47,7 +47,9 @@ test('result views: every chart view and the channel table open and show data af
     const output = Number(await rows.getAttribute('data-rows'));
     assert.equal(input + output, 871, 'the input and output pages list every channel once');
     assert.equal(await page.locator('.channel-table .heading > div').count(), 15);
-    // Only the rows in sight are in the page, also at the end of the list.
+    // Only the rows in sight are in the page, also at the end of the list (the last channel is
+    // a secondary-cooling input).
+    await page.locator('.channel-table button[data-page="0"]').click();
     assert.ok((await page.locator('.channel-table [data-row]').count()) < 120);
     await page.locator('.channel-table .table-body').evaluate((el) => (el.scrollTop = el.scrollHeight));
     await page.waitForFunction(() => document.querySelector('.channel-table [data-row="870"]') !== null);
