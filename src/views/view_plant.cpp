@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <limits>
 
 #include "app/init_data.h"
 #include "app/setting.h"
@@ -90,8 +91,9 @@ double LineMean(const TFieldSnapshot& f, int i, int j, double from, double to, d
 
 TZoneSurface ZoneSurfaceTemperatures(const TFieldSnapshot& f, const TViewPlant& p) {
   const std::size_t n = std::min<std::size_t>(p.Zones.size(), kFieldZones);
-  TZoneSurface s{std::vector<double>(n), std::vector<double>(n), std::vector<double>(n),
-                 std::vector<double>(n)};
+  constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
+  TZoneSurface s{std::vector<double>(n, kNone), std::vector<double>(n, kNone),
+                 std::vector<double>(n, kNone), std::vector<double>(n)};
   if (!f.HasField()) return s;
   for (std::size_t z = 0; z < n; ++z) {
     double sum = 0;
@@ -144,7 +146,7 @@ json Rounded(const std::vector<double>& values, int decimals) {
   const double scale = std::pow(10.0, decimals);
   json out = json::array();
   for (const double v : values)
-    out.push_back(std::isfinite(v) ? std::round(v * scale) / scale : 0.0);
+    out.push_back(std::isfinite(v) ? json(std::round(v * scale) / scale) : json());
   return out;
 }
 

@@ -70,7 +70,8 @@ std::string HeatLine(const TViewPlant& plant);
 
 /// Mean surface temperature of each zone from the store: over the slices the zone covers, of the
 /// line of each face with nozzles (SR T(0, 0, k), LR T(0, nh − 1, k), side T(nw − 1, mid, k)).
-/// Index = zone number − 1; 0 for a zone without nozzles or without a field.
+/// Index = zone number − 1. A face without nozzles in the zone has NaN (no point drawn); the
+/// mean is over the faces with nozzles, 0 for a zone without any or without a field.
 struct TZoneSurface {
   std::vector<double> SR, LR, Side, Mean;
 };
@@ -85,7 +86,7 @@ std::vector<double> StrandPositions(const TFieldSnapshot& field, double level);
 /// T(i, j, k) for every slice (empty without a field or outside the mesh).
 std::vector<double> StrandLine(const TFieldSnapshot& field, int i, int j);
 
-/// Numbers rounded to `decimals` for a compact answer.
+/// Numbers rounded to `decimals` for a compact answer; a number that is not finite is null.
 nlohmann::json Rounded(const std::vector<double>& values, int decimals = 2);
 /// {"name", "x", "y"} of one line.
 nlohmann::json Series(const std::string& name, const std::vector<double>& x,

@@ -1,6 +1,7 @@
 // Heat removed per zone (view 22): surface temperatures per cooling zone against the demanded
 // ones, the zones' heat lost and flows.
 #include <algorithm>
+#include <limits>
 
 #include "platform/number_format.h"
 #include "results/temperature_file.h"
@@ -19,7 +20,9 @@ json ZoneHeat(const TFieldSnapshot& f, const TViewPlant& p) {
   std::string flows = ViewText("Flow");
   for (std::size_t z = 0; z < n; ++z) {
     zones.push_back(p.Zones[z].Number);
-    target.push_back(f.LimitSurfaceTemperatureSegment[z]);
+    // Zones without a demanded temperature (0) show none.
+    const double demanded = f.LimitSurfaceTemperatureSegment[z];
+    target.push_back(demanded > 0 ? demanded : std::numeric_limits<double>::quiet_NaN());
     lost.push_back(f.HeatLost[z] / 1e6);
     flow.push_back(p.Zones[z].Flow);
     temperatures += Format(" %d:%.0f", p.Zones[z].Number, surface.Mean[z]);

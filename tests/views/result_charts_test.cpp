@@ -203,16 +203,17 @@ TEST(SolidificationInterval, TimesOverWidthAndThickness) {
 TEST(ZoneHeat, PerZoneSurfaceAgainstDemandedAndTheFoot) {
   TFieldSnapshot f = Field(2, 3, 10);
   TViewPlant p = Plant();
-  p.Zones = {{1, 200}};
+  p.Zones = {{1, 200}, {2, 80}};
+  f.LimitSurfaceTemperatureSegment[1] = 0;
   f.NuTrysek_SR[0] = 2, f.COZmin_SR[0] = 300, f.COZmax_SR[0] = 500;  // mean 1003
   f.NuTrysek_LR[0] = 2, f.COZmin_LR[0] = 300, f.COZmax_LR[0] = 500;  // T(0, 2, k): mean 1023
   f.HeatLost[0] = 2.5e6;
   const json z = ZoneHeat(f, p);
-  EXPECT_EQ(z["mean"]["y"], json({1013}));
-  EXPECT_EQ(z["faces"][2]["y"], json({0})) << "no nozzles on the side";
-  EXPECT_EQ(z["demanded"]["y"], json({1060}));
-  EXPECT_EQ(z["lost"]["y"], json({2.5}));
-  EXPECT_EQ(z["foot"], json({"Temperature 1:1013 °C", "Flow 1:200 l/min"}));
+  EXPECT_EQ(z["mean"]["y"], json({1013, 0}));
+  EXPECT_EQ(z["faces"][2]["y"], json({nullptr, nullptr})) << "no nozzles on the side: no point";
+  EXPECT_EQ(z["demanded"]["y"], json({1060, nullptr})) << "zone 2 demands nothing";
+  EXPECT_EQ(z["lost"]["y"], json({2.5, 0}));
+  EXPECT_EQ(z["foot"], json({"Temperature 1:1013 2:0 °C", "Flow 1:200 2:80 l/min"}));
 }
 
 TEST(EmptyStore, EveryChartShowsEmptySeries) {

@@ -26,7 +26,7 @@ export function SolidificationInterval({ refresh }: ViewProps) {
         title: { text: data.title, font: { size: 14 } },
         xaxis: { title: { text: data.widthTitle } },
         // The small-radius face on top, as the strand lies in the machine.
-        yaxis: { title: { text: data.thicknessTitle }, autorange: 'reversed', scaleanchor: 'x' },
+        yaxis: { title: { text: data.thicknessTitle }, autorange: 'reversed' },
       },
       points: data.z.length * data.x.length,
     };

@@ -53,7 +53,7 @@ function contour(map: MapData, data: Data, levels: number[], showscale: boolean)
     line: { smoothing: 1, width: 0.5 },
     colorscale,
     showscale,
-    colorbar: { tickvals: data.levels.map((_, i) => i), ticktext: data.levels.map((l) => l.toFixed(0)), title: { text: '°C' } },
+    colorbar: { x: 0.93, tickvals: data.levels.map((_, i) => i), ticktext: data.levels.map((l) => l.toFixed(0)), title: { text: '°C' } },
   };
 }
 
@@ -68,8 +68,10 @@ export function TemperatureMaps({ refresh, surface }: ViewProps & { surface: boo
       data: [contour(map, data, levels, i === 0)],
       layout: {
         title: { text: i === 0 ? data.title : '', font: { size: 14 } },
-        xaxis: { title: { text: data.lengthTitle }, range: data.lengthRange },
-        yaxis: { title: { text: map.title } },
+        // Both maps over the same width, whether they carry the colour bar or not.
+        xaxis: { title: { text: data.lengthTitle }, range: data.lengthRange, domain: [0, 0.9] },
+        // The small-radius face on top, as the strand lies in the machine.
+        yaxis: { title: { text: map.title }, autorange: i === 0 ? 'reversed' : true },
         margin: { l: 70, r: 90, t: i === 0 ? 50 : 20, b: 50 },
       },
       points: map.z.length * map.x.length,

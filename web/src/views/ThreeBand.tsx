@@ -40,9 +40,9 @@ export function ThreeBand({ refresh }: ViewProps) {
       marker: { symbol: 'diamond', size: 9, color: '#000' },
     };
     const boxes = [
-      { xref: 'paper', yref: 'paper', x: 0.01, y: 0.99, xanchor: 'left', yanchor: 'top', align: 'left', showarrow: false, bgcolor: 'rgba(255,255,255,0.85)', bordercolor: '#888', text: data.heat.join('<br>'), font: { size: 11 } },
+      { xref: 'paper', yref: 'paper', x: 0.01, y: 0.99, xanchor: 'left', yanchor: 'top', align: 'left', showarrow: false, bgcolor: 'rgba(255,255,255,0.85)', bordercolor: '#888', text: data.heat.slice(1).join('<br>'), font: { size: 11 } },
       ...(data.pyrometers.length
-        ? [{ xref: 'paper', yref: 'paper', x: 0.99, y: 0.99, xanchor: 'right', yanchor: 'top', align: 'left', showarrow: false, bgcolor: 'rgba(255,255,255,0.85)', bordercolor: '#888', text: data.pyrometers.map((p) => `${p.label} ${p.at.toFixed(0)} mm: ${p.measured.toFixed(1)} °C`).join('<br>'), font: { size: 11 } }]
+        ? [{ xref: 'paper', yref: 'paper', x: 0.99, y: 0.99, xanchor: 'right', yanchor: 'top', align: 'left', showarrow: false, bgcolor: 'rgba(255,255,255,0.85)', bordercolor: '#888', text: data.pyrometers.map((p) => `${p.label} ${p.at.toFixed(0)} mm: ${p.measured.toFixed(1)} / ${p.calculated.toFixed(1)} °C`).join('<br>'), font: { size: 11 } }]
         : []),
     ];
     return {
@@ -58,7 +58,7 @@ export function ThreeBand({ refresh }: ViewProps) {
         yaxis: { domain: [0, 0.28], title: { text: data.flowTitle } },
         yaxis2: { domain: [0.33, 0.5], title: { text: data.thicknessTitle }, range: data.thicknessRange },
         yaxis3: { domain: [0.55, 1], title: { text: data.temperatureTitle }, range: data.temperatureRange },
-        barmode: 'group',
+        barmode: 'overlay',
         legend: { orientation: 'h', y: -0.15 },
         shapes,
         annotations: [...annotations, ...boxes],
