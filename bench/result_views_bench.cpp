@@ -2,7 +2,6 @@
 // built-in plant: the copy of the plant values, the view's series from one published state of
 // the field store, the JSON text and its compression, as one request does it.
 #include <benchmark/benchmark.h>
-#include <zlib.h>
 
 #include <cmath>
 #include <filesystem>
@@ -16,6 +15,7 @@
 #include "results/virtual_values.h"
 #include "solver/konti_model.h"
 #include "solver/slab.h"
+#include "ui/compact_answer.h"
 #include "views/boundary_view.h"
 #include "views/channel_table.h"
 #include "views/result_charts.h"
@@ -67,12 +67,9 @@ Model& TheModel() {
 // What every request does around the view's own computation.
 void Answer(const nlohmann::json& body, benchmark::State& state) {
   const std::string text = body.dump();
-  uLongf size = compressBound(text.size());
-  std::vector<Bytef> packed(size);
-  compress2(packed.data(), &size, reinterpret_cast<const Bytef*>(text.data()), text.size(),
-            Z_DEFAULT_COMPRESSION);
+  const auto packed = GzipFast(text);
   state.counters["json_kB"] = text.size() / 1024.0;
-  state.counters["packed_kB"] = size / 1024.0;
+  state.counters["packed_kB"] = packed ? packed->size() / 1024.0 : 0;
 }
 
 template <nlohmann::json (*View)(const TFieldSnapshot&, const TViewPlant&)>

@@ -13,6 +13,7 @@
 #include "cooling/boundary_condition.h"
 #include "results/temperature_file.h"
 #include "solver/konti_model.h"
+#include "ui/compact_answer.h"
 #include "ui/ui_api.h"
 #include "views/boundary_view.h"
 #include "views/channel_table.h"
@@ -28,9 +29,8 @@ namespace {
 
 constexpr int kCodeBadRequest = 809;
 
-void SendView(httplib::Response& res, const json& body) {
-  res.set_header("Cache-Control", "no-store");
-  res.set_content(body.dump(), "application/json");
+void SendView(const httplib::Request& req, httplib::Response& res, const json& body) {
+  SendCompactJson(req, res, body.dump());
 }
 
 bool ModelMissing(httplib::Response& res) {
@@ -93,10 +93,10 @@ void TUiApi::RegisterResultViews(httplib::Server& http) {
   };
   for (const auto& [name, chart] : charts)
     http.Get(std::string("/api/views/") + name,
-             [chart](const httplib::Request&, httplib::Response& res) {
+             [chart](const httplib::Request& req, httplib::Response& res) {
                if (ModelMissing(res)) return;
                const ViewInputs in = TakeInputs();
-               SendView(res, chart(*in.field, in.plant));
+               SendView(req, res, chart(*in.field, in.plant));
              });
 
   http.Get("/api/views/boundary", [](const httplib::Request& req, httplib::Response& res) {
@@ -117,15 +117,15 @@ void TUiApi::RegisterResultViews(httplib::Server& http) {
       mesh = {bc.nw, bc.nh, bc.nz, bc.dw, bc.dh, bc.dz};
     }
     bc.CopyTo(maps);
-    SendView(res, BoundaryLine(maps, mesh, *in.field, in.plant, choice));
+    SendView(req, res, BoundaryLine(maps, mesh, *in.field, in.plant, choice));
   });
 
-  http.Get("/api/views/channels", [this](const httplib::Request&, httplib::Response& res) {
+  http.Get("/api/views/channels", [this](const httplib::Request& req, httplib::Response& res) {
     if (!InitData || !InitData->VVirtualValues)
       return SendError(res, 503, 420, "Exception of init class and read configuration");
     // The channel set is rebuilt by a start: taken one request at a time with the run control.
     std::lock_guard lock(run_mutex_);
-    SendView(res, ChannelTable(*InitData->VVirtualValues));
+    SendView(req, res, ChannelTable(*InitData->VVirtualValues));
   });
 
   for (const char* action : {"open", "close"})
@@ -144,7 +144,7 @@ void TUiApi::RegisterResultViews(httplib::Server& http) {
                 }
                 ReportMessage(kKindMessage, report->Code,
                               Translate(open ? report->Open : report->Close));
-                SendView(res, answer);
+                SendView(req, res, answer);
               });
 }
 

@@ -95,6 +95,13 @@ TEST_F(ResultViewsApiTest, ReportsOfOpeningAndClosingAndCompressedData) {
   auto history = Client().Get("/api/views/temperature-history", {{"Accept-Encoding", "gzip"}});
   ASSERT_EQ(history->status, 200);
   EXPECT_EQ(history->get_header_value("Content-Encoding"), "gzip");
+  EXPECT_EQ(Json(history)["tag"], "-K-") << "the client unpacks it whole";
+  // A browser that offers brotli too still gets the quick gzip.
+  auto offered = Client().Get("/api/views/temperature-field", {{"Accept-Encoding", "gzip, deflate, br"}});
+  EXPECT_EQ(offered->get_header_value("Content-Encoding"), "gzip");
+  auto plain = Client().Get("/api/views/zone-heat", {{"Accept-Encoding", "identity"}});
+  EXPECT_FALSE(plain->has_header("Content-Encoding"));
+  EXPECT_EQ(Json(plain)["tag"], "-SS-");
 
   const json table = Json(Client().Get("/api/views/channels"));
   EXPECT_EQ(table["rows"].size(), static_cast<std::size_t>(kVirtualValueCount));
