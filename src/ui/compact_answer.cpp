@@ -10,7 +10,7 @@ namespace tavora {
 std::optional<std::string> GzipFast(const std::string& text) {
   z_stream zs{};
   // Window bits 15 + 16: the gzip wrapper.
-  if (deflateInit2(&zs, Z_BEST_SPEED, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+  if (deflateInit2(&zs, Z_BEST_SPEED, Z_DEFLATED, 15 + 16, 8, Z_RLE) != Z_OK)
     return std::nullopt;
   std::string out(deflateBound(&zs, text.size()), '\0');
   zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));

@@ -2,8 +2,9 @@
 //
 // The HTTP library would otherwise compress every answer itself, preferring brotli at its highest
 // quality when the browser offers it: seconds of processor time for the half megabyte of a
-// temperature map, taken from the solver. gzip at the fastest level packs the same map to a
-// fifth of its size in a few milliseconds.
+// temperature map, taken from the solver. gzip with run-length matches only packs the same map
+// to less than half in a few milliseconds; on loopback or a plant network that is the better
+// trade.
 #pragma once
 
 #include <optional>
@@ -16,7 +17,7 @@ struct Response;
 
 namespace tavora {
 
-/// `text` in the gzip format at the fastest level; nullopt when zlib fails.
+/// `text` in the gzip format, fastest level, run-length matches only; nullopt when zlib fails.
 std::optional<std::string> GzipFast(const std::string& text);
 
 /// Sends `json_text` as "application/json", gzip-compressed when the request accepts gzip, with
