@@ -3,6 +3,7 @@
 // views' opening and closing reports.
 #include <httplib.h>
 
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
 
@@ -45,11 +46,31 @@ struct ViewInputs {
   std::shared_ptr<const TFieldSnapshot> field;
   TViewPlant plant;
 };
+
+// The plant values: copied when the model lock is free; while the auxiliary pass holds it, the
+// copy taken last (from the same model) serves, so that a view never waits for the pass.
+TViewPlant PlantCopy() {
+  static std::mutex cache_mutex;
+  static const TInitData* cached_model = nullptr;
+  static TViewPlant cached;
+  std::unique_lock model(InitData->ModelLock, std::try_to_lock);
+  if (!model.owns_lock()) {
+    std::lock_guard cache(cache_mutex);
+    if (cached_model == InitData.get()) return cached;
+    model.lock();  // no copy of this model yet
+  }
+  TViewPlant plant = GatherViewPlant(*InitData);
+  model.unlock();
+  std::lock_guard cache(cache_mutex);
+  cached_model = InitData.get();
+  cached = plant;
+  return plant;
+}
+
 ViewInputs TakeInputs() {
   ViewInputs in;
   in.field = InitData->VoTemperature->Snapshot();
-  std::lock_guard model(InitData->ModelLock);
-  in.plant = GatherViewPlant(*InitData);
+  in.plant = PlantCopy();
   return in;
 }
 
