@@ -378,6 +378,8 @@ void TUiApi::Register(httplib::Server& http) {
                    {"y", chart.y}});
   });
 
+  RegisterResultViews(http);
+
   for (const char* action :
        {"open", "close", "change", "start", "stop", "erase", "save-result", "save-boundary"})
     http.Post(std::string("/api/simulation/") + action,

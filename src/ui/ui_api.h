@@ -37,6 +37,8 @@ class TUiApi {
 
  private:
   void Status(httplib::Response& res);
+  /// The result views' data and reports (result_views_api.cpp).
+  void RegisterResultViews(httplib::Server& http);
   void Simulation(const httplib::Request& req, httplib::Response& res, std::string_view action);
 
   std::mutex run_mutex_;  ///< the run control and model writes, one request at a time

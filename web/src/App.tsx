@@ -15,9 +15,33 @@ import { Help } from './views/Help';
 import { AboutBox } from './views/AboutBox';
 import { Placeholder } from './views/Placeholder';
 import { StatusBar } from './StatusBar';
+import { TemperatureHistory } from './views/TemperatureHistory';
+import { SurfaceTemperature, TemperatureField } from './views/TemperatureMaps';
+import { ThreeBand } from './views/ThreeBand';
+import { BoundaryView } from './views/BoundaryView';
+import { NineCurves } from './views/NineCurves';
+import { LiquidusSolidus } from './views/LiquidusSolidus';
+import { SolidificationInterval } from './views/SolidificationInterval';
+import { ZoneHeat } from './views/ZoneHeat';
+import { ChannelTable } from './views/ChannelTable';
 
 const REFRESHED = new Set([10, 12, 13, 14, 15, 18, 19, 20, 21, 22, 23]);
-const BUILT: Record<number, ViewInfo['component']> = { 0: Home, 10: Simulation, 19: Cone, 23: CrossSections };
+const BUILT: Record<number, ViewInfo['component']> = {
+  0: Home,
+  10: Simulation,
+  12: TemperatureHistory,
+  13: TemperatureField,
+  14: SurfaceTemperature,
+  15: ThreeBand,
+  16: BoundaryView,
+  18: NineCurves,
+  20: LiquidusSolidus,
+  21: SolidificationInterval,
+  22: ZoneHeat,
+  19: Cone,
+  23: CrossSections,
+  24: ChannelTable,
+};
 /// Views without a menu entry.
 const EXTRA: { address: string; number: number; title: string }[] = [
   { address: 'message', number: 1, title: 'Message' },

@@ -14,23 +14,3 @@ export interface ViewInfo {
   refreshed: boolean;
   component?: ComponentType<ViewProps>;
 }
-
-/// Graph actions of a chart view. The toolbar's "Export", "Copy" and "Edit" and the charts' context
-/// menu find the charts of the view shown by their marks instead (see graphs.ts): the Plotly
-/// element carries `data-chart`, and it or an element around it the picture tag in `data-tag`.
-export interface GraphActions {
-  exportPicture(): void;
-  copy(): void;
-  edit(): void;
-}
-
-const graphs = new Map<number, GraphActions>();
-
-export function registerGraph(view: number, actions: GraphActions): () => void {
-  graphs.set(view, actions);
-  return () => graphs.delete(view);
-}
-
-export function openGraphs(): GraphActions[] {
-  return [...graphs.values()];
-}
