@@ -109,32 +109,7 @@ void TInitData::CreateObjets() {
   }
 
   try {
-    // Owned objects, in the order they depend on each other; each gets its owner at once.
-    VoSlab = std::make_unique<TSlab>();
-    VoSlab->FOwner = this;
-    VoCaster = std::make_unique<TCaster>();
-    VoCaster->FOwner = this;
-    if (VoCaster->VSegments) VoCaster->VSegments->FOwner = this;
-    VoSteel = std::make_unique<ToSteel>();
-    VoSteel->FOwner = this;
-    VoMould = std::make_unique<TMould>();
-    VoMould->FOwner = this;
-    VoRollers = std::make_unique<TRollers>();
-    VoRollers->FOwner = this;
-    VoNozzles = std::make_unique<TNozzles>();
-    VoNozzles->FOwner = this;
-    VoNozzleLayout = std::make_unique<TNozzleLayout>();
-    VoNozzleLayout->FOwner = this;
-    VoSecondaryCooling = std::make_unique<TSecondaryCooling>();
-    VoSecondaryCooling->FOwner = this;
-    VoHeat = std::make_unique<THeat>();
-    VoHeat->FOwner = this;
-    VoEvalue = std::make_unique<TEvalue>();
-    VoEvalue->FOwner = this;
-    VoBoundaryCondition = std::make_unique<TBoundaryCondition>();
-    VoBoundaryCondition->FOwner = this;
-    VoTemperature = std::make_unique<TTemperatureFile>();
-    VoTemperature->FOwner = this;
+    CreateModelObjects();
     VVirtualValues = std::make_unique<TVirtualValues>();
     VVirtualValues->FOwner = this;
     VVirtualValues->SetValues();
@@ -148,6 +123,35 @@ void TInitData::CreateObjets() {
   } catch (const std::exception&) {
     ReportMessage(kKindError, 889, "Error Create Objects");
   }
+}
+
+void TInitData::CreateModelObjects() {
+  // Owned objects, in the order they depend on each other; each gets its owner at once.
+  VoSlab = std::make_unique<TSlab>();
+  VoSlab->FOwner = this;
+  VoCaster = std::make_unique<TCaster>();
+  VoCaster->FOwner = this;
+  if (VoCaster->VSegments) VoCaster->VSegments->FOwner = this;
+  VoSteel = std::make_unique<ToSteel>();
+  VoSteel->FOwner = this;
+  VoMould = std::make_unique<TMould>();
+  VoMould->FOwner = this;
+  VoRollers = std::make_unique<TRollers>();
+  VoRollers->FOwner = this;
+  VoNozzles = std::make_unique<TNozzles>();
+  VoNozzles->FOwner = this;
+  VoNozzleLayout = std::make_unique<TNozzleLayout>();
+  VoNozzleLayout->FOwner = this;
+  VoSecondaryCooling = std::make_unique<TSecondaryCooling>();
+  VoSecondaryCooling->FOwner = this;
+  VoHeat = std::make_unique<THeat>();
+  VoHeat->FOwner = this;
+  VoEvalue = std::make_unique<TEvalue>();
+  VoEvalue->FOwner = this;
+  VoBoundaryCondition = std::make_unique<TBoundaryCondition>();
+  VoBoundaryCondition->FOwner = this;
+  VoTemperature = std::make_unique<TTemperatureFile>();
+  VoTemperature->FOwner = this;
 }
 
 void TInitData::DoneObjets() {

@@ -51,6 +51,10 @@ class TInitData {
   static void GetDirectory();
   /// Starts the log, makes sure the settings exist and creates the owned objects.
   void CreateObjets();
+  /// Creates the owned model objects with their defaults and owners, without the log, the
+  /// settings or the channels: enough for a container of its own beside the live one (a
+  /// forecast). Failures throw.
+  void CreateModelObjects();
   /// Frees the owned objects.
   void DoneObjets();
 

@@ -373,6 +373,8 @@ void TUiApi::Register(httplib::Server& http) {
                    {"y", chart.y}});
   });
 
+  forecast_.Register(http, run_mutex_);
+
   for (const char* action :
        {"open", "close", "change", "start", "stop", "erase", "save-result", "save-boundary"})
     http.Post(std::string("/api/simulation/") + action,

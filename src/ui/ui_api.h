@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/cpu_load.h"
+#include "ui/forecast_api.h"
 
 namespace httplib {
 class Server;
@@ -37,6 +38,7 @@ class TUiApi {
   std::mutex run_mutex_;  ///< the run control and model writes, one request at a time
   std::mutex cpu_mutex_;
   TCpuLoad cpu_;
+  TForecastApi forecast_;  ///< last: a running forecast ends before the rest goes
 };
 
 }  // namespace tavora

@@ -6,14 +6,15 @@ import { go, useAddress } from './router';
 import { openGraphs, type ViewInfo } from './views/registry';
 import { Home } from './views/Home';
 import { Simulation } from './views/Simulation';
+import { Forecast } from './views/Forecast';
 import { MessageList } from './views/MessageList';
 import { Help } from './views/Help';
 import { AboutBox } from './views/AboutBox';
 import { Placeholder } from './views/Placeholder';
 import { StatusBar } from './StatusBar';
 
-const REFRESHED = new Set([10, 12, 13, 14, 15, 18, 19, 20, 21, 22, 23]);
-const BUILT: Record<number, ViewInfo['component']> = { 0: Home, 10: Simulation };
+const REFRESHED = new Set([10, 12, 13, 14, 15, 18, 19, 20, 21, 22, 23, 26]);
+const BUILT: Record<number, ViewInfo['component']> = { 0: Home, 10: Simulation, 26: Forecast };
 /// Views without a menu entry.
 const EXTRA: { address: string; number: number; title: string }[] = [
   { address: 'message', number: 1, title: 'Message' },
