@@ -157,15 +157,15 @@ int main(int argc, char** argv) {
       "forecast",
       "look ahead from a saved state: lengths, shell and surface temperatures over a horizon "
       "after a change of speed or casting temperature");
-  forecast->add_option("--state", forecast_options.state,
-                       "state file to start from (default: the strand's own state file)")
+  forecast
+      ->add_option("--state", forecast_options.state,
+                   "state file to start from (default: the strand's own state file)")
       ->check(CLI::ExistingFile);
   forecast
       ->add_option("--caster", forecast_options.caster,
                    "caster workbook (default: the settings' one, else the built-in plant)")
       ->check(CLI::ExistingFile);
-  forecast->add_option("--speed", forecast_speed, "casting speed from now on, m/min")
-      ->required();
+  forecast->add_option("--speed", forecast_speed, "casting speed from now on, m/min")->required();
   forecast->add_option("--ramp", forecast_options.ramp, "seconds to reach the speed (0: a step)")
       ->check(CLI::Range(0.0, 21600.0));
   auto* forecast_tcast_option =

@@ -35,9 +35,11 @@ struct TForecastPlan {
   /// Zone water flows set now: cooling loop number (from 1) and flow, l/min.
   std::vector<std::pair<int, double>> ZoneFlows;
   std::optional<double> Limit;  ///< length limit from the meniscus, mm (none: the machine end)
-  double Output = 0;            ///< s between samples (0: the plant's output interval)
+  double Output = 0;            ///< s between samples (0: the plant's output interval), see Step
   /// Solver time step, s; 0: the largest the explicit update allows at the plan's fastest speed
-  /// (with a margin), which the steady state does not depend on.
+  /// (with a margin), which the steady state does not depend on. Either is taken down to 4, 2,
+  /// 1, 0.5 or 0.25 s, and the sampling interval up to whole pairs of steps, so that the steps
+  /// add up to every sample exactly.
   double Step = 0;
 
   /// The casting speed in effect at forecast time t, from `now`.
@@ -55,21 +57,21 @@ struct TForecastSample : TFieldMeasures {
 
 /// A moment when a length reaches the limit (Rising) or falls back inside it.
 struct TForecastCrossing {
-  double Time = 0;        ///< s
-  std::string Quantity;   ///< "metallurgical length" or "liquid pool"
+  double Time = 0;       ///< s
+  std::string Quantity;  ///< "metallurgical length" or "liquid pool"
   bool Rising = true;
 };
 
 struct TForecastResult {
   bool Ok = false;
   bool Cancelled = false;
-  std::string Error;  ///< why it did not run (empty when Ok or cancelled)
+  std::string Error;      ///< why it did not run (empty when Ok or cancelled)
   double MachineEnd = 0;  ///< mm from the meniscus
   double Limit = 0;       ///< mm from the meniscus
   double StartSpeed = 0, StartTCast = 0;
   double Step = 0, Output = 0;  ///< the time grid used, s
   int Splits = 1;               ///< parts each step was computed in (stability)
-  TMeasurePoints Points;  ///< where the plant's points lie
+  TMeasurePoints Points;        ///< where the plant's points lie
   std::vector<TForecastSample> Samples;
   std::vector<TForecastCrossing> Crossings;
   std::vector<TMessageEntry> Messages;  ///< what the private model said

@@ -72,9 +72,9 @@ int RunForecastCommand(const TForecastOptions& options, std::ostream& out, std::
   }
   const TSpeedAdvice* shown = options.advice ? &advice : nullptr;
   PrintForecast(result, plan, shown, kTableEvery, out);
-  const std::filesystem::path folder =
-      Setting && !Setting->DirOutput.empty() ? std::filesystem::path(Setting->DirOutput)
-                                             : std::filesystem::current_path();
+  const std::filesystem::path folder = Setting && !Setting->DirOutput.empty()
+                                           ? std::filesystem::path(Setting->DirOutput)
+                                           : std::filesystem::current_path();
   try {
     std::filesystem::create_directories(folder);
     const auto file = ForecastWorkbookName(folder, InitData->VoHeat->NuHeat);

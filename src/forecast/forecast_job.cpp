@@ -21,8 +21,9 @@ bool TForecastJob::Start(TForecastStart start, const TForecastPlan& plan, bool a
   state_.Phase = "forecast";
   state_.Plan = plan;
   state_.WantsAdvice = advice;
-  thread_ = std::thread(
-      [this, s = std::move(start), lowest, highest]() mutable { Body(std::move(s), lowest, highest); });
+  thread_ = std::thread([this, s = std::move(start), lowest, highest]() mutable {
+    Body(std::move(s), lowest, highest);
+  });
   return true;
 }
 

@@ -68,8 +68,7 @@ void PrintForecast(const TForecastResult& r, const TForecastPlan& plan, const TS
     PrintRow(s, r.MachineEnd, out);
     next = s.Time + every;
   }
-  if (r.Crossings.empty())
-    out << "No length crosses the limit within the horizon.\n";
+  if (r.Crossings.empty()) out << "No length crosses the limit within the horizon.\n";
   for (const TForecastCrossing& c : r.Crossings)
     out << fmt::format("  {} {} the limit at {}\n", c.Quantity,
                        c.Rising ? "reaches" : "falls back inside", Minutes(c.Time));
@@ -95,10 +94,9 @@ Workbook BuildForecastWorkbook(const TForecastResult& r, const TForecastPlan& pl
                                const TSpeedAdvice* advice) {
   Workbook book;
   Sheet& s = book.AddSheet("Forecast");
-  std::vector<std::string> titles = {"TIME_S",       "SPEED_M_MIN",  "TCAST_C",
-                                     "ML_CENTER_MM", "ML_MAX_MM",    "POOL_CENTER_MM",
-                                     "POOL_MAX_MM",  "SHELL_SR_MM",  "SHELL_LR_MM",
-                                     "T_UNBENDING_C", "T_END_CAGE_C"};
+  std::vector<std::string> titles = {"TIME_S",      "SPEED_M_MIN",    "TCAST_C",     "ML_CENTER_MM",
+                                     "ML_MAX_MM",   "POOL_CENTER_MM", "POOL_MAX_MM", "SHELL_SR_MM",
+                                     "SHELL_LR_MM", "T_UNBENDING_C",  "T_END_CAGE_C"};
   for (std::size_t i = 0; i < r.Points.Pyrometers.size(); ++i)
     titles.push_back(fmt::format("T_PYROMETER_{}_C", i + 1));
   s.SetCurrentFormat(CellFormat::F1);
@@ -106,9 +104,9 @@ Workbook BuildForecastWorkbook(const TForecastResult& r, const TForecastPlan& pl
   s.SetCurrentFormat(CellFormat::Default);
   int row = 1;
   for (const TForecastSample& x : r.Samples) {
-    std::vector<double> values = {x.Time,     x.Speed,   x.TCast,   x.MetallurgicalCenter,
-                                  x.MetallurgicalMax, x.PoolCenter, x.PoolMax, x.ShellSR,
-                                  x.ShellLR,  x.UnBending, x.EndCage};
+    std::vector<double> values = {
+        x.Time,    x.Speed,   x.TCast,   x.MetallurgicalCenter, x.MetallurgicalMax, x.PoolCenter,
+        x.PoolMax, x.ShellSR, x.ShellLR, x.UnBending,           x.EndCage};
     values.insert(values.end(), x.Pyrometers.begin(), x.Pyrometers.end());
     for (std::size_t c = 0; c < values.size(); ++c)
       if (!std::isnan(values[c])) s.SetFloat(static_cast<int>(c), row, values[c]);
@@ -143,7 +141,8 @@ Workbook BuildForecastWorkbook(const TForecastResult& r, const TForecastPlan& pl
   put("RAMP_S", plan.Ramp);
   put("TCAST_C", plan.TCast.value_or(r.StartTCast));
   put("COOLING_CURVE", plan.Cooling == TForecastCooling::Curve ? 1 : 0);
-  for (const auto& [loop, flow] : plan.ZoneFlows) put(fmt::format("ZONE_{}_FLOW_L_MIN", loop), flow);
+  for (const auto& [loop, flow] : plan.ZoneFlows)
+    put(fmt::format("ZONE_{}_FLOW_L_MIN", loop), flow);
   put("MACHINE_END_MM", r.MachineEnd);
   put("LIMIT_MM", r.Limit);
   put("TIME_STEP_S", r.Step);

@@ -28,15 +28,17 @@ namespace tavora {
 
 namespace {
 
-constexpr int kCastingMode = 3;  // plain casting: no dummy bar, no tail-out
+constexpr int kCastingMode = 3;          // plain casting: no dummy bar, no tail-out
 constexpr double kLongStepFactor = 1.5;  // every second step of the solver is this much longer
 constexpr double kStepMargin = 0.9;      // of the stability limit, for the longer step
-constexpr double kLongestStep = 5.0;     // s: the surface still follows the cooling below it
+constexpr double kLongestStep = 4.0;     // s: the surface still follows the cooling below it
+constexpr double kShortestStep = 0.25;   // s
 
 /// The forecast's own model container, read from the start's caster workbook.
 std::unique_ptr<TInitData> PrivateContainer(const TForecastStart& start) {
   auto d = std::make_unique<TInitData>();
   d->CreateModelObjects();
+  d->VoBoundaryCondition->WriteFiles = false;  // the live run's boundary files stay its own
   TInputData reader(d.get());
   reader.ReadXLSX(1, &start.Caster);
   if (!reader.InitXLSXYes()) throw std::runtime_error("the plant could not be copied");
@@ -61,8 +63,7 @@ class TForecastHost : public TKontiHost {
   double Conductivity(double T) override { return d_.VoSteel->GetVlConductivity(T); }
   double Enthalpy(double T) override { return d_.VoSteel->GetVlEntalphy(T); }
   double Density(double T) override { return d_.VoSteel->GetVlHustota(T); }
-  void ReadInitialEnthalpy(double fill, int iek, int jek, int kk,
-                           std::vector<double>& E) override {
+  void ReadInitialEnthalpy(double fill, int iek, int jek, int kk, std::vector<double>& E) override {
     if (iek == start_.nw && jek == start_.nh && kk == start_.nz)
       E = start_.Enthalpy;
     else
@@ -120,7 +121,8 @@ class TForecastHost : public TKontiHost {
   void Sample(double t, const TKontiModel& model) {
     TTemperatureFile& store = *d_.VoTemperature;
     store.Analyza();
-    store.MoveBLOB();  // the published field is the buffer MoveBLOB fills
+    store.NajdiIzoCary();  // the lengths
+    store.MoveBLOB();      // the published field is the buffer MoveBLOB fills
     store.Publish();
     TForecastSample s;
     static_cast<TFieldMeasures&>(s) = MeasureField(*store.Snapshot(), result_.Points);
@@ -143,6 +145,22 @@ class TForecastHost : public TKontiHost {
   TForecastResult& result_;
   std::function<void(const TMessageEntry&)> sink_;
 };
+
+/// Steps of a whole binary fraction of a second (0.25, 0.5, 1, 2, 4 s), the largest not above
+/// `step`, and an output interval of whole pairs of steps (short + long) not below `output`:
+/// the steps then add up to each output exactly, and the simulated time the solver books per
+/// output is the time its steps covered.
+void SetTimeGrid(TKontiModel& model, double step, double output) {
+  double grid = kLongestStep;
+  while (grid > kShortestStep && grid > step) grid /= 2;
+  if (grid > step) {
+    // Beyond what the grid offers: the plant's own step and output interval, which fit.
+    return;
+  }
+  const double pair = grid * (1 + kLongStepFactor);
+  model.ckk = grid;
+  model.tisk = pair * std::max(1.0, std::ceil(output / pair - 1e-9));
+}
 
 void Forecast(const TForecastStart& start, const TForecastPlan& plan,
               const std::atomic<bool>* cancel, const std::function<void(double)>& progress,
@@ -171,22 +189,21 @@ void Forecast(const TForecastStart& start, const TForecastPlan& plan,
   AssignRunGeometry(*d, model);
   model.Clock = TKontiClock::Offline;
   model.Threads = 1;
-  if (plan.Output > 0) model.tisk = plan.Output;
   model.StopAfter = plan.Horizon;
   host.ApplyPlan(0.0, model);
-  if (plan.Step > 0) {
-    model.ckk = plan.Step;
-  } else {
-    const double speed_now = model.vmpm;
+  double step = plan.Step;
+  if (!(step > 0)) {
     // The largest step the explicit update allows at the fastest speed of the plan: the steady
     // state does not depend on the step, and the forecast is the quicker the longer it is.
+    const double speed_now = model.vmpm;
     model.vmpm = std::max(result.StartSpeed, plan.Speed.value_or(result.StartSpeed));
     if (!model.StartVypoctu()) throw std::runtime_error("the solver could not be prepared");
     model.PrepareSteps();
     const double limit = model.StableStep();
-    if (limit > 0) model.ckk = std::min(kLongestStep, kStepMargin * limit / kLongStepFactor);
+    step = limit > 0 ? kStepMargin * limit / kLongStepFactor : model.ckk;
     model.vmpm = speed_now;
   }
+  SetTimeGrid(model, step, plan.Output > 0 ? plan.Output : model.tisk);
   result.Step = model.ckk;
   result.Output = model.tisk;
   if (!model.StartVypoctu()) throw std::runtime_error("the solver could not be prepared");

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "app/init_data.h"
+#include "app/report_message.h"
 #include "caster/input_data.h"
 #include "forecast/forecast.h"
 #include "platform/workbook.h"
@@ -17,6 +18,8 @@ namespace {
 /// The plant of `owner` as caster-workbook bytes; the objects are read under the model lock
 /// (the auxiliary pass changes them), the bytes are made outside it.
 std::string PlantBytes(TInitData& owner) {
+  // The writers say what they write; the live run's message list is not the place for it.
+  TReportRedirect quiet({});
   Workbook book;
   {
     std::lock_guard lock(owner.ModelLock);

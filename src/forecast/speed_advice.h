@@ -21,11 +21,11 @@ struct TSpeedAdvice {
   bool Ok = false;  ///< the search ran to its end
   bool Cancelled = false;
   std::string Error;
-  bool Found = false;   ///< some speed of the range keeps the length inside the limit
-  double Speed = 0;     ///< the advice, m/min (rounded down to 0.01)
+  bool Found = false;              ///< some speed of the range keeps the length inside the limit
+  double Speed = 0;                ///< the advice, m/min (rounded down to 0.01)
   double Lowest = 0, Highest = 0;  ///< the range searched, m/min
   double Limit = 0;                ///< mm from the meniscus
-  double Metallurgical = 0;  ///< metallurgical length at the end of the horizon at Speed, mm
+  double Metallurgical = 0;        ///< metallurgical length at the end of the horizon at Speed, mm
   int Forecasts = 0;
   double Output = 0;  ///< the sampling interval of the search's forecasts, s
 };

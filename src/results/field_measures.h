@@ -28,7 +28,7 @@ struct TMeasurePoints {
   double CasterLength = 0;  ///< mm
   double MouldHeight = 0;   ///< mm
   double EndRadius = 0, EndCage = 0;
-  std::vector<double> Pyrometers;  ///< the pyrometers in use
+  std::vector<double> Pyrometers;                             ///< the pyrometers in use
   double MachineEnd() const { return CasterLength - Level; }  ///< from the meniscus
 };
 
@@ -38,7 +38,7 @@ TMeasurePoints MeasurePoints(TInitData& d);
 struct TFieldMeasures {
   double MetallurgicalCenter = 0, MetallurgicalMax = 0;  ///< mm from the meniscus
   double PoolCenter = 0, PoolMax = 0;                    ///< mm from the meniscus
-  double ShellSR = 0, ShellLR = 0;  ///< at the mould exit, width centre, mm (NaN: none)
+  double ShellSR = 0, ShellLR = 0;    ///< at the mould exit, width centre, mm (NaN: none)
   double UnBending = 0, EndCage = 0;  ///< surface, °C (NaN: outside the machine)
   std::vector<double> Pyrometers;     ///< calculated surface, °C (NaN: outside the machine)
 };

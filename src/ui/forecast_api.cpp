@@ -16,7 +16,7 @@ using nlohmann::json;
 
 namespace {
 
-constexpr int kCodeBadPlan = 860;     // the plan cannot be computed
+constexpr int kCodeBadPlan = 860;      // the plan cannot be computed
 constexpr int kCodeNoLiveField = 861;  // no run, or no output yet
 constexpr int kCodeBusy = 862;         // a forecast runs already
 
@@ -34,10 +34,14 @@ json Numbers(const std::vector<double>& values) {
 }
 
 json MeasuresJson(const TFieldMeasures& m) {
-  return {{"mlCenter", Number(m.MetallurgicalCenter)}, {"mlMax", Number(m.MetallurgicalMax)},
-          {"poolCenter", Number(m.PoolCenter)},        {"poolMax", Number(m.PoolMax)},
-          {"shellSR", Number(m.ShellSR)},              {"shellLR", Number(m.ShellLR)},
-          {"unbending", Number(m.UnBending)},          {"endCage", Number(m.EndCage)},
+  return {{"mlCenter", Number(m.MetallurgicalCenter)},
+          {"mlMax", Number(m.MetallurgicalMax)},
+          {"poolCenter", Number(m.PoolCenter)},
+          {"poolMax", Number(m.PoolMax)},
+          {"shellSR", Number(m.ShellSR)},
+          {"shellLR", Number(m.ShellLR)},
+          {"unbending", Number(m.UnBending)},
+          {"endCage", Number(m.EndCage)},
           {"pyrometers", Numbers(m.Pyrometers)}};
 }
 
@@ -56,10 +60,10 @@ json SeriesJson(const std::vector<TForecastSample>& samples, std::size_t pyromet
   }
   json pyro = json::array();
   for (const auto& p : py) pyro.push_back(Numbers(p));
-  return {{"time", Numbers(t)},        {"speed", Numbers(v)},     {"tcast", Numbers(tc)},
-          {"mlCenter", Numbers(mlc)},  {"mlMax", Numbers(mlm)},   {"poolCenter", Numbers(pc)},
-          {"poolMax", Numbers(pm)},    {"shellSR", Numbers(ssr)}, {"shellLR", Numbers(slr)},
-          {"unbending", Numbers(ub)},  {"endCage", Numbers(ec)},  {"pyrometers", pyro}};
+  return {{"time", Numbers(t)},       {"speed", Numbers(v)},     {"tcast", Numbers(tc)},
+          {"mlCenter", Numbers(mlc)}, {"mlMax", Numbers(mlm)},   {"poolCenter", Numbers(pc)},
+          {"poolMax", Numbers(pm)},   {"shellSR", Numbers(ssr)}, {"shellLR", Numbers(slr)},
+          {"unbending", Numbers(ub)}, {"endCage", Numbers(ec)},  {"pyrometers", pyro}};
 }
 
 json ResultJson(const TForecastResult& r) {
@@ -87,11 +91,16 @@ json ResultJson(const TForecastResult& r) {
 }
 
 json AdviceJson(const TSpeedAdvice& a) {
-  return {{"ok", a.Ok},         {"cancelled", a.Cancelled},
-          {"error", a.Error},   {"found", a.Found},
-          {"speed", a.Speed},   {"lowest", a.Lowest},
-          {"highest", a.Highest}, {"limit", a.Limit},
-          {"ml", a.Metallurgical}, {"forecasts", a.Forecasts},
+  return {{"ok", a.Ok},
+          {"cancelled", a.Cancelled},
+          {"error", a.Error},
+          {"found", a.Found},
+          {"speed", a.Speed},
+          {"lowest", a.Lowest},
+          {"highest", a.Highest},
+          {"limit", a.Limit},
+          {"ml", a.Metallurgical},
+          {"forecasts", a.Forecasts},
           {"output", a.Output}};
 }
 
@@ -106,8 +115,7 @@ json LiveJson(const TForecastLive& live) {
 }
 
 // The plan of the request; false (with the error sent) when it does not fit.
-bool ReadPlan(const std::string& text, TForecastPlan& plan, bool& advice,
-              httplib::Response& res) {
+bool ReadPlan(const std::string& text, TForecastPlan& plan, bool& advice, httplib::Response& res) {
   const json body = json::parse(text.empty() ? std::string("{}") : text, nullptr, false);
   if (body.is_discarded() || !body.is_object()) {
     SendError(res, 400, kCodeBadPlan, "Request not understood");
@@ -142,32 +150,32 @@ bool ReadPlan(const std::string& text, TForecastPlan& plan, bool& advice,
 }  // namespace
 
 void TForecastApi::Register(httplib::Server& http, std::mutex& run_mutex) {
-  http.Post("/api/forecast/start", [this, &run_mutex](const httplib::Request& req,
-                                                      httplib::Response& res) {
-    TForecastPlan plan;
-    bool advice = false;
-    if (!ReadPlan(req.body, plan, advice, res)) return;
-    if (job_.State().Running)
-      return SendError(res, 409, kCodeBusy, "Forecast not started: one is still running");
-    TForecastStart start;
-    double lowest = 0, highest = 0;
-    {
-      std::lock_guard lock(run_mutex);  // a start or stop would replace the solver
-      if (!InitData || !DMglobal || !DMglobal->StartYes())
-        return SendError(res, 409, kCodeNoLiveField,
-                         "Forecast not started: no simulation runs (start one first)");
-      try {
-        start = TakeLiveStart(*InitData);
-      } catch (const std::exception& e) {
-        return SendError(res, 409, kCodeNoLiveField, std::string("Forecast not started: ") +
-                                                         e.what());
-      }
-      PlantSpeedRange(*InitData, lowest, highest);
-    }
-    if (!job_.Start(std::move(start), plan, advice, lowest, highest))
-      return SendError(res, 409, kCodeBusy, "Forecast not started: one is still running");
-    SendJson(res, {{"id", job_.State().Id}});
-  });
+  http.Post("/api/forecast/start",
+            [this, &run_mutex](const httplib::Request& req, httplib::Response& res) {
+              TForecastPlan plan;
+              bool advice = false;
+              if (!ReadPlan(req.body, plan, advice, res)) return;
+              if (job_.State().Running)
+                return SendError(res, 409, kCodeBusy, "Forecast not started: one is still running");
+              TForecastStart start;
+              double lowest = 0, highest = 0;
+              {
+                std::lock_guard lock(run_mutex);  // a start or stop would replace the solver
+                if (!InitData || !DMglobal || !DMglobal->StartYes())
+                  return SendError(res, 409, kCodeNoLiveField,
+                                   "Forecast not started: no simulation runs (start one first)");
+                try {
+                  start = TakeLiveStart(*InitData);
+                } catch (const std::exception& e) {
+                  return SendError(res, 409, kCodeNoLiveField,
+                                   std::string("Forecast not started: ") + e.what());
+                }
+                PlantSpeedRange(*InitData, lowest, highest);
+              }
+              if (!job_.Start(std::move(start), plan, advice, lowest, highest))
+                return SendError(res, 409, kCodeBusy, "Forecast not started: one is still running");
+              SendJson(res, {{"id", job_.State().Id}});
+            });
 
   http.Post("/api/forecast/cancel", [this](const httplib::Request&, httplib::Response& res) {
     job_.Cancel();
@@ -181,12 +189,8 @@ void TForecastApi::Register(httplib::Server& http, std::mutex& run_mutex) {
       std::lock_guard lock(run_mutex);
       if (InitData) live = ForecastLive(*InitData, DMglobal && DMglobal->StartYes());
     }
-    json answer = {{"id", s.Id},
-                   {"running", s.Running},
-                   {"progress", s.Progress},
-                   {"phase", s.Phase},
-                   {"wantsAdvice", s.WantsAdvice},
-                   {"live", LiveJson(live)}};
+    json answer = {{"id", s.Id},       {"running", s.Running},         {"progress", s.Progress},
+                   {"phase", s.Phase}, {"wantsAdvice", s.WantsAdvice}, {"live", LiveJson(live)}};
     if (s.Result) answer["result"] = ResultJson(*s.Result);
     if (s.Advice) answer["advice"] = AdviceJson(*s.Advice);
     SendJson(res, answer);

@@ -96,7 +96,8 @@ TEST_F(LoggedTest, ConcurrentCallersKeepOneOrderInLogAndList) {
   std::vector<std::thread> threads;
   for (int t = 0; t < kThreads; ++t)
     threads.emplace_back([t] {
-      for (int i = 0; i < kEach; ++i) ReportMessage(kKindMessage, t, "t" + std::to_string(t) + "-" + std::to_string(i));
+      for (int i = 0; i < kEach; ++i)
+        ReportMessage(kKindMessage, t, "t" + std::to_string(t) + "-" + std::to_string(i));
     });
   for (auto& th : threads) th.join();
   const auto entries = rec.Entries();

@@ -22,9 +22,9 @@ class ForecastCommand : public ::testing::Test {
   static void SetUpTestSuite() {
     dir_ = new test::ScratchDir;
     fs::copy_file(test::DataFile("small-caster.xlsx"), *dir_ / "small-caster.xlsx");
-    ASSERT_EQ(test::RunProgram(dir_->path(),
-                               {"run", "--time", "120", "--caster", "small-caster.xlsx"}),
-              0)
+    ASSERT_EQ(
+        test::RunProgram(dir_->path(), {"run", "--time", "120", "--caster", "small-caster.xlsx"}),
+        0)
         << Output(*dir_);
   }
   static void TearDownTestSuite() {
@@ -52,7 +52,7 @@ TEST_F(ForecastCommand, PrintsTheTableAndWritesAWorkbookEachTime) {
   EXPECT_NE(out.find("Forecast of 5:00 from now"), std::string::npos) << out;
   EXPECT_NE(out.find("-> 0.80 m/min (step)"), std::string::npos) << out;
   EXPECT_NE(out.find("casting temperature 1570.0"), std::string::npos) << out;
-  EXPECT_NE(out.find("    5:00   0.80"), std::string::npos) << out;
+  EXPECT_NE(out.find("   5:00   0.80"), std::string::npos) << out;
   EXPECT_NE(out.find("Speed advice:"), std::string::npos) << out;
   ASSERT_EQ(Workbooks().size(), 1u);
 

@@ -1,6 +1,8 @@
 // The forecast against the model it copies: the built-in plant on a coarse mesh, cast to a steady
 // state by the live run control, then looked ahead with and without changes; and the live run
 // computed with forecasts beside it against the same run without them.
+#include "forecast/forecast.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,11 +17,10 @@
 #include "caster/caster.h"
 #include "caster/heat.h"
 #include "cooling/mould.h"
-#include "forecast/forecast.h"
 #include "forecast/speed_advice.h"
+#include "program_support.h"
 #include "results/temperature_file.h"
 #include "solver/konti_model.h"
-#include "program_support.h"
 #include "test_support.h"
 
 namespace tavora {
@@ -42,9 +43,7 @@ class ForecastModel : public ::testing::Test {
   void SetUp() override { StartCoarseModel(dir_.path()); }
   void TearDown() override { DMglobal.reset(); }
 
-  static double MachineEnd() {
-    return InitData->VoCaster->Length() - InitData->VoMould->Level();
-  }
+  static double MachineEnd() { return InitData->VoCaster->Length() - InitData->VoMould->Level(); }
   /// One slice of the coarse mesh, mm.
   static double Slice() { return InitData->VoTemperature->Snapshot()->dz; }
 
@@ -175,7 +174,7 @@ TEST_F(ForecastModel, CancelEndsAtTheNextOutputAndStartsNeedAFieldOfThePlantsMes
   const TForecastResult r = RunForecast(start, plan, &cancel);
   EXPECT_TRUE(r.Cancelled);
   EXPECT_FALSE(r.Ok);
-  EXPECT_LE(r.Samples.size(), 2u);
+  EXPECT_LE(r.Samples.size(), 3u);  // the start, the first output, the one that stops
 
   TForecastStart wrong = start;
   wrong.nz = kNz + 1;
@@ -198,8 +197,14 @@ TEST(ForecastPlan, ChecksEveryInput) {
       {"speed 0", [](TForecastPlan& p) { p.Speed = 0; }},
       {"ramp beyond the horizon", [](TForecastPlan& p) { p.Ramp = p.Horizon + 1; }},
       {"casting temperature 1700", [](TForecastPlan& p) { p.TCast = 1700; }},
-      {"zone loop 0", [](TForecastPlan& p) { p.ZoneFlows = {{0, 10}}; }},
-      {"negative flow", [](TForecastPlan& p) { p.ZoneFlows = {{1, -1}}; }},
+      {"zone loop 0",
+       [](TForecastPlan& p) {
+         p.ZoneFlows = {{0, 10}};
+       }},
+      {"negative flow",
+       [](TForecastPlan& p) {
+         p.ZoneFlows = {{1, -1}};
+       }},
       {"limit 0", [](TForecastPlan& p) { p.Limit = 0; }},
       {"step 100 s", [](TForecastPlan& p) { p.Step = 100; }},
   };
@@ -240,6 +245,7 @@ TEST(ForecastBesideALiveRun, LeavesItsOutputsFilesAndMessagesAsTheyWere) {
     std::string state;
     std::vector<std::string> files;
     int forecasts = 0;
+    double end = 0;  ///< simulated time of the live run's last output, s
   };
   auto live = [](bool with_forecasts) {
     test::ScratchDir dir;
@@ -266,6 +272,7 @@ TEST(ForecastBesideALiveRun, LeavesItsOutputsFilesAndMessagesAsTheyWere) {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     DMglobal->StopofSimulation();
+    run.end = model->Snapshot()->ComputeTime;
     run.field = *InitData->VoTemperature->Snapshot()->Temperature;
     // The progress line (M 113) carries clock times; everything else must be the same.
     // Texts that name the scratch folder name it alike.
@@ -278,8 +285,12 @@ TEST(ForecastBesideALiveRun, LeavesItsOutputsFilesAndMessagesAsTheyWere) {
     }
     run.state = test::ReadText(Setting->DirTmp + "EEET01.BIN");
     for (const auto& e : fs::recursive_directory_iterator(dir.path()))
-      if (e.is_regular_file() && e.path().extension() != ".log")
-        run.files.push_back(fs::relative(e.path(), dir.path()).string());
+      if (e.is_regular_file() && e.path().extension() != ".log") {
+        // The channel log is named after the heat, whose number is drawn at random.
+        std::string name = fs::relative(e.path(), dir.path()).string();
+        if (name.starts_with("Output/Heat01_")) name = "Output/Heat01_<heat>.XLSX";
+        run.files.push_back(name);
+      }
     std::sort(run.files.begin(), run.files.end());
     DMglobal.reset();
     return run;
@@ -287,10 +298,12 @@ TEST(ForecastBesideALiveRun, LeavesItsOutputsFilesAndMessagesAsTheyWere) {
   const Run alone = live(false);
   const Run beside = live(true);
   EXPECT_EQ(beside.forecasts, 2);
-  EXPECT_EQ(alone.field, beside.field);
+  EXPECT_EQ(alone.end, 3600);
+  EXPECT_EQ(beside.end, 3600);
+  EXPECT_TRUE(alone.field == beside.field) << "the live fields differ";
   EXPECT_EQ(alone.messages, beside.messages);
   EXPECT_FALSE(alone.state.empty());
-  EXPECT_EQ(alone.state, beside.state);
+  EXPECT_TRUE(alone.state == beside.state) << "the state files differ";
   EXPECT_EQ(alone.files, beside.files);
 }
 
