@@ -299,7 +299,7 @@ class TKontiModel {
   int substeps_reported_ = 1;  ///< largest split reported so far in this run
   bool prepared_ = false;
   double ckk_step_ = 0;  ///< basic time step the steps use (taken at outputs), s
-  double tp_step_ = 0;   ///< casting temperature the steps use (taken at outputs)
+  double tp_step_ = 0;  ///< casting temperature the steps use (taken at outputs)
   bool maps_misfit_reported_ = false;
   std::mutex tables_mutex_;
   bool tables_changed_ = false;  ///< ZmenaMaterialu ran while the steps were using the tables
