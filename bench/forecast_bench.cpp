@@ -54,6 +54,7 @@ void Forecast(benchmark::State& state, bool beside_live) {
   TForecastPlan plan;
   plan.Horizon = kHorizon;
   plan.Speed = 0.9;
+  plan.Threads = beside_live ? 1 : 2;
   TForecastResult r;
   for (auto _ : state) r = RunForecast(start, plan);
   if (!r.Ok) state.SkipWithError(r.Error.c_str());
@@ -62,6 +63,8 @@ void Forecast(benchmark::State& state, bool beside_live) {
   state.counters["step_s"] = r.Step;
   state.counters["parts"] = r.Splits;
   state.counters["samples"] = static_cast<double>(r.Samples.size());
+  state.counters["limit_s"] = r.StableStep;
+  state.counters["ml_end_mm"] = r.Samples.empty() ? 0 : r.Samples.back().MetallurgicalMax;
 }
 
 void BM_Forecast20MinBesideLiveRun(benchmark::State& state) { Forecast(state, true); }

@@ -35,7 +35,9 @@ struct TForecastPlan {
   /// Zone water flows set now: cooling loop number (from 1) and flow, l/min.
   std::vector<std::pair<int, double>> ZoneFlows;
   std::optional<double> Limit;  ///< length limit from the meniscus, mm (none: the machine end)
-  double Output = 0;            ///< s between samples (0: the plant's output interval), see Step
+  /// s between samples (0: the plant's output interval, at least 10 s), see Step.
+  double Output = 0;
+  int Threads = 1;  ///< solver threads (2 only when no live run shares the cores)
   /// Solver time step, s; 0: the largest the explicit update allows at the plan's fastest speed
   /// (with a margin), which the steady state does not depend on. Either is taken down to 4, 2,
   /// 1, 0.5 or 0.25 s, and the sampling interval up to whole pairs of steps, so that the steps
@@ -71,6 +73,7 @@ struct TForecastResult {
   double StartSpeed = 0, StartTCast = 0;
   double Step = 0, Output = 0;  ///< the time grid used, s
   int Splits = 1;               ///< parts each step was computed in (stability)
+  double StableStep = 0;        ///< the stability limit found for the plan (0: not sought), s
   TMeasurePoints Points;        ///< where the plant's points lie
   std::vector<TForecastSample> Samples;
   std::vector<TForecastCrossing> Crossings;

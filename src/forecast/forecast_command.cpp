@@ -36,6 +36,7 @@ int RunForecastCommand(const TForecastOptions& options, std::ostream& out, std::
   plan.TCast = options.tcast;
   plan.Limit = options.limit;
   plan.Cooling = options.curve ? TForecastCooling::Curve : TForecastCooling::Hold;
+  plan.Threads = 2;  // no live run shares the cores here
   if (const std::string wrong = plan.Check(); !wrong.empty()) {
     err << "tavora: " << wrong << "\n";
     return 2;

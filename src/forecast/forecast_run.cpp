@@ -33,6 +33,7 @@ constexpr double kLongStepFactor = 1.5;  // every second step of the solver is t
 constexpr double kStepMargin = 0.9;      // of the stability limit, for the longer step
 constexpr double kLongestStep = 4.0;     // s: the surface still follows the cooling below it
 constexpr double kShortestStep = 0.25;   // s
+constexpr double kShortestOutput = 10;   // s between samples unless the plan asks for fewer
 
 /// The forecast's own model container, read from the start's caster workbook.
 std::unique_ptr<TInitData> PrivateContainer(const TForecastStart& start) {
@@ -146,17 +147,15 @@ class TForecastHost : public TKontiHost {
   std::function<void(const TMessageEntry&)> sink_;
 };
 
-/// Steps of a whole binary fraction of a second (0.25, 0.5, 1, 2, 4 s), the largest not above
-/// `step`, and an output interval of whole pairs of steps (short + long) not below `output`:
-/// the steps then add up to each output exactly, and the simulated time the solver books per
-/// output is the time its steps covered.
+/// Steps of 4, 2, 1, 0.5 or 0.25 s, the largest not above `step`, and an output interval of
+/// whole pairs of steps (short + long) not below `output`: the steps then add up to each output
+/// exactly (these are exact in binary), the simulated time the solver books per output is the
+/// time its steps covered, and the pairs (0.625 … 10 s) divide the usual 10 or 20 s outputs.
 void SetTimeGrid(TKontiModel& model, double step, double output) {
   double grid = kLongestStep;
   while (grid > kShortestStep && grid > step) grid /= 2;
-  if (grid > step) {
-    // Beyond what the grid offers: the plant's own step and output interval, which fit.
-    return;
-  }
+  // Below the grid: the plant's own step and output interval, which fit each other.
+  if (grid > step) return;
   const double pair = grid * (1 + kLongStepFactor);
   model.ckk = grid;
   model.tisk = pair * std::max(1.0, std::ceil(output / pair - 1e-9));
@@ -188,7 +187,7 @@ void Forecast(const TForecastStart& start, const TForecastPlan& plan,
   AssignSolverInputs(*d, model, true);
   AssignRunGeometry(*d, model);
   model.Clock = TKontiClock::Offline;
-  model.Threads = 1;
+  model.Threads = plan.Threads;
   model.StopAfter = plan.Horizon;
   host.ApplyPlan(0.0, model);
   double step = plan.Step;
@@ -200,10 +199,11 @@ void Forecast(const TForecastStart& start, const TForecastPlan& plan,
     if (!model.StartVypoctu()) throw std::runtime_error("the solver could not be prepared");
     model.PrepareSteps();
     const double limit = model.StableStep();
+    result.StableStep = limit;
     step = limit > 0 ? kStepMargin * limit / kLongStepFactor : model.ckk;
     model.vmpm = speed_now;
   }
-  SetTimeGrid(model, step, plan.Output > 0 ? plan.Output : model.tisk);
+  SetTimeGrid(model, step, plan.Output > 0 ? plan.Output : std::max(kShortestOutput, model.tisk));
   result.Step = model.ckk;
   result.Output = model.tisk;
   if (!model.StartVypoctu()) throw std::runtime_error("the solver could not be prepared");
@@ -237,6 +237,7 @@ std::string TForecastPlan::Check() const {
   if (Limit && !(*Limit > 0 && *Limit < 1e6)) return "the limit must lie in (0, 1000000) mm";
   if (!(Output >= 0) || Output > 600) return "the output interval must lie in [0, 600] s";
   if (!(Step >= 0) || Step > 60) return "the time step must lie in [0, 60] s";
+  if (Threads < 1 || Threads > 2) return "a forecast computes on 1 or 2 threads";
   return {};
 }
 

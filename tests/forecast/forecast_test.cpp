@@ -207,6 +207,7 @@ TEST(ForecastPlan, ChecksEveryInput) {
        }},
       {"limit 0", [](TForecastPlan& p) { p.Limit = 0; }},
       {"step 100 s", [](TForecastPlan& p) { p.Step = 100; }},
+      {"three threads", [](TForecastPlan& p) { p.Threads = 3; }},
   };
   EXPECT_EQ(TForecastPlan{}.Check(), "");
   for (const Case& c : bad) {

@@ -53,8 +53,8 @@ test('forecast view: a speed step with advice is drawn beside the live values; a
     await input(page, 'advice').check();
     await button(page, 'forecast').click();
     await waitPhase(page, 'done');
-    await page.waitForFunction(() => Number(document.querySelector('.forecast .chart[name="lengths"]')?.getAttribute('data-points')) > 2);
-    const table = (await page.locator('.forecast table[name="compare"]').textContent()) ?? '';
+    await page.waitForFunction(() => Number(document.querySelector('.forecast .chart[data-name="lengths"]')?.getAttribute('data-points')) > 2);
+    const table = (await page.locator('.forecast table[data-name="compare"]').textContent()) ?? '';
     assert.match(table, /Forecast \+5:00/);
     assert.match(table, /0\.80 m\/min/);
     await page.locator('.forecast .advice', { hasText: 'm/min' }).waitFor();

@@ -336,7 +336,7 @@ export function Forecast({ refresh }: ViewProps) {
         </fieldset>
         <fieldset class="outcome">
           <legend>{t('Live now and at the end of the horizon')}</legend>
-          <table name="compare">
+          <table data-name="compare">
             <thead>
               <tr><th /><th>{t('Live now')}</th><th>{r && last >= 0 ? `${t('Forecast')} +${minutes(r.series.time[last])}` : t('Forecast')}</th></tr>
             </thead>
@@ -351,7 +351,7 @@ export function Forecast({ refresh }: ViewProps) {
       {notice && <div class="notice error" role="alert">{notice}</div>}
       {r && !r.ok && !r.cancelled && <div class="notice error" role="alert">{t('Forecast failed')}: {r.error}</div>}
       {r && r.ok && (
-        <div class="findings" name="findings">
+        <div class="findings" data-name="findings">
           {r.crossings.length === 0 && <p>{t('No length reaches the limit within the horizon.')}</p>}
           {r.crossings.map((c) => (
             <p class={c.rising ? 'warn' : ''} key={`${c.quantity}-${c.time}`}>
@@ -359,11 +359,14 @@ export function Forecast({ refresh }: ViewProps) {
               {c.rising ? t('reaches the limit at') : t('falls back inside the limit at')} +{minutes(c.time)}
             </p>
           ))}
-          {state.advice && state.advice.ok && (
-            <p class="advice" name="advice">
-              {state.advice.found
-                ? `${t('Speed advice')}: ${state.advice.speed.toFixed(2)} m/min (${t('metallurgical length at the end')} ${Math.round(state.advice.ml)} mm, ${state.advice.forecasts} ${t('forecasts')})`
-                : `${t('Speed advice')}: ${t('no speed of the range keeps the metallurgical length inside the limit')}`}
+          {state.advice && (
+            <p class={state.advice.ok && state.advice.found ? 'advice' : 'advice warn'} data-name="advice">
+              {t('Speed advice')} ({state.advice.lowest.toFixed(2)} … {state.advice.highest.toFixed(2)} m/min):{' '}
+              {!state.advice.ok
+                ? state.advice.cancelled ? t('cancelled') : state.advice.error
+                : state.advice.found
+                  ? `${state.advice.speed.toFixed(2)} m/min — ${t('metallurgical length at the end')} ${Math.round(state.advice.ml)} mm (${state.advice.forecasts} ${t('forecasts, a point every')} ${state.advice.output.toFixed(0)} s)`
+                  : t('no speed of the range keeps the metallurgical length inside the limit')}
             </p>
           )}
           <p class="small">
@@ -373,8 +376,8 @@ export function Forecast({ refresh }: ViewProps) {
         </div>
       )}
       <div class="charts">
-        <div class="chart" ref={lengths} name="lengths" />
-        <div class="chart" ref={surface} name="surface" />
+        <div class="chart" ref={lengths} data-name="lengths" />
+        <div class="chart" ref={surface} data-name="surface" />
       </div>
     </div>
   );
