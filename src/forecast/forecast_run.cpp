@@ -165,6 +165,9 @@ void Forecast(const TForecastStart& start, const TForecastPlan& plan,
               const std::atomic<bool>* cancel, const std::function<void(double)>& progress,
               TForecastResult& result, const std::function<void(const TMessageEntry&)>& sink) {
   std::unique_ptr<TInitData> d = PrivateContainer(start);
+  // Reading the copy repeats what the live start-up said about the plant; the forecast's own
+  // words start here (no other thread reports yet).
+  result.Messages.clear();
   THeat& heat = *d->VoHeat;
   result.StartSpeed = heat.CastSpeed;
   RaiseCastingTemperature(*d);

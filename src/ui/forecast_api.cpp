@@ -111,7 +111,8 @@ json LiveJson(const TForecastLive& live) {
           {"now", MeasuresJson(live.Now)},
           {"machineEnd", live.Points.MachineEnd()},
           {"pyrometerPositions", Numbers(live.Points.Pyrometers)},
-          {"speedRange", {live.SpeedLowest, live.SpeedHighest}}};
+          {"speedRange", {live.SpeedLowest, live.SpeedHighest}},
+          {"partlyFilled", live.PartlyFilled}};
 }
 
 // The plan of the request; false (with the error sent) when it does not fit.

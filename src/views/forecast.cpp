@@ -6,6 +6,7 @@
 #include "caster/heat.h"
 #include "forecast/speed_advice.h"
 #include "results/temperature_file.h"
+#include "solver/konti_model.h"
 
 namespace tavora {
 
@@ -21,6 +22,8 @@ TForecastLive ForecastLive(TInitData& d, bool running) {
     live.Points = MeasurePoints(d);
   }
   live.Running = running && f && f->HasField() && f->NumberCalculation > 0;
+  if (d.VKontiModel)
+    if (const auto out = d.VKontiModel->Snapshot()) live.PartlyFilled = out->DBYes || out->TailYes;
   if (live.Running) live.Now = MeasureField(*f, live.Points);
   return live;
 }

@@ -14,6 +14,9 @@ struct TForecastLive {
   TFieldMeasures Now;           ///< the live field's measures (when Running)
   TMeasurePoints Points;
   double SpeedLowest = 0, SpeedHighest = 0;  ///< the plant's range, m/min
+  /// The live strand does not fill the machine (dummy bar still in, or tail out): a forecast
+  /// computes the machine full of strand.
+  bool PartlyFilled = false;
 };
 
 /// Takes the published field without waiting for the solver; the plant values under the model

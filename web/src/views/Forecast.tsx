@@ -73,6 +73,7 @@ interface Live {
   machineEnd: number;
   pyrometerPositions: (number | null)[];
   speedRange: [number, number];
+  partlyFilled: boolean;
 }
 
 interface ForecastState {
@@ -197,11 +198,11 @@ export function Forecast({ refresh }: ViewProps) {
     const limit = r?.limit ?? inputs?.limit ?? s.live.machineEnd;
     const liveX = [0];
     const layout = (title: string, y: string) => ({
-      margin: { l: 70, r: 20, t: 36, b: 46 },
+      margin: { l: 70, r: 20, t: 36, b: 110 },
       title: { text: title, font: { size: 14 } },
       xaxis: { title: { text: t('Time from now [min]') }, range: [-0.5, Math.max(horizon, 1)] },
       yaxis: { title: { text: y } },
-      legend: { orientation: 'h' as const, y: -0.22 },
+      legend: { orientation: 'h' as const, y: -0.3, yanchor: 'top' as const },
     });
     const lines = (y: (number | null)[], name: string, color: string, dash = 'solid') => ({
       type: 'scatter' as const, mode: 'lines' as const, x, y, name, line: { color, dash, width: 2 },
@@ -295,6 +296,7 @@ export function Forecast({ refresh }: ViewProps) {
     [t('Surface at end of cage'), live.running ? deg(live.now.endCage) : '–', deg(at(r?.series.endCage))],
   ];
   const busy = state.running;
+  const warnings = r ? r.messages.filter((m) => m.kind !== 'M') : [];
   return (
     <div class="forecast">
       <div class="groups">
@@ -329,8 +331,11 @@ export function Forecast({ refresh }: ViewProps) {
             <button name="cancel" disabled={!busy} onClick={cancel}>{t('Cancel')}</button>
           </div>
           {!live.running && <div class="hint-line">{t('A forecast starts from the running simulation: start one first.')}</div>}
+          {live.running && live.partlyFilled && (
+            <div class="hint-line">{t('The strand does not fill the machine yet (dummy bar or tail out): the forecast computes it full of strand.')}</div>
+          )}
           <div class="progress" data-phase={state.phase}>
-            <span style={{ width: `${Math.round(state.progress * 100)}%` }} />
+            <span style={{ width: `${state.phase === 'done' ? 100 : Math.round(state.progress * 100)}%` }} />
             <em>{busy ? `${t(state.phase === 'speed advice' ? 'Speed advice' : 'Forecast')} ${Math.round(state.progress * 100)} %` : state.phase ? t(state.phase) : ''}</em>
           </div>
         </fieldset>
@@ -371,7 +376,11 @@ export function Forecast({ refresh }: ViewProps) {
           )}
           <p class="small">
             {t('Computed in')} {r.wall.toFixed(1)} s; {t('time step')} {r.step.toFixed(2)} s, {t('a point every')} {r.output.toFixed(0)} s
-            {r.messages.length > 0 ? `; ${r.messages.length} ${t('messages of the forecast model')}` : ''}
+            {warnings.length > 0 && (
+              <span class="warn" title={warnings.map((m) => `${m.kind}${m.code} ${m.text}`).join('\n')}>
+                ; {warnings.length} {t('warnings of the forecast model')}
+              </span>
+            )}
           </p>
         </div>
       )}
