@@ -15,6 +15,7 @@
 #include "app/offline_study.h"
 #include "app/report_message.h"
 #include "app/setting.h"
+#include "forecast/forecast_command.h"
 #include "material/steel_export.h"
 #include "ui/ui_guard.h"
 #include "ui/ui_server.h"
@@ -49,6 +50,23 @@ int Run(const std::vector<std::string>& args, tavora::TStudyOptions study) {
     }
   });
   const int status = RunOfflineStudy(study, std::cout, std::cerr);
+  done = true;
+  watcher.join();
+  return status;
+}
+
+// A forecast from a saved state; SIGINT or SIGTERM cancels it.
+int Forecast(const std::vector<std::string>& args, const tavora::TForecastOptions& options) {
+  using namespace tavora;
+  const sigset_t signals = BlockStopSignals();
+  TApplication application(args, options.caster);
+  std::atomic<bool> done{false};
+  std::thread watcher([&] {
+    const timespec poll{0, 200'000'000};
+    while (!done.load())
+      if (sigtimedwait(&signals, nullptr, &poll) > 0) ForecastCancel = true;
+  });
+  const int status = RunForecastCommand(options, std::cout, std::cerr);
   done = true;
   watcher.join();
   return status;
@@ -133,6 +151,35 @@ int main(int argc, char** argv) {
   serve->add_option("--web-root", web_root, "folder of the built front end")
       ->check(CLI::ExistingDirectory);
 
+  TForecastOptions forecast_options;
+  double forecast_speed = 0, forecast_tcast = 0, forecast_limit = 0;
+  auto* forecast = app.add_subcommand(
+      "forecast",
+      "look ahead from a saved state: lengths, shell and surface temperatures over a horizon "
+      "after a change of speed or casting temperature");
+  forecast
+      ->add_option("--state", forecast_options.state,
+                   "state file to start from (default: the strand's own state file)")
+      ->check(CLI::ExistingFile);
+  forecast
+      ->add_option("--caster", forecast_options.caster,
+                   "caster workbook (default: the settings' one, else the built-in plant)")
+      ->check(CLI::ExistingFile);
+  forecast->add_option("--speed", forecast_speed, "casting speed from now on, m/min")->required();
+  forecast->add_option("--ramp", forecast_options.ramp, "seconds to reach the speed (0: a step)")
+      ->check(CLI::Range(0.0, 21600.0));
+  auto* forecast_tcast_option =
+      forecast->add_option("--tcast", forecast_tcast, "casting temperature from now on, °C");
+  forecast->add_option("--horizon", forecast_options.horizon, "seconds to look ahead")
+      ->check(CLI::Range(1.0, 21600.0));
+  auto* forecast_limit_option = forecast->add_option(
+      "--limit", forecast_limit, "length limit from the meniscus, mm (default: the machine end)");
+  forecast->add_flag("--curve", forecast_options.curve,
+                     "the zones' water follows their cooling curves at the new speed");
+  forecast->add_flag("--advice", forecast_options.advice,
+                     "also find the highest speed that keeps the metallurgical length inside "
+                     "the limit");
+
   auto* steel_export =
       app.add_subcommand("steel-export", "write the model steel's workbook, XML and MAT file");
 
@@ -143,6 +190,12 @@ int main(int argc, char** argv) {
     if (*tcast_option) study.tcast = tcast;
     study.progress = ::isatty(STDOUT_FILENO) != 0;
     return Run(Arguments(argc, argv), study);
+  }
+  if (forecast->parsed()) {
+    forecast_options.speed = forecast_speed;
+    if (*forecast_tcast_option) forecast_options.tcast = forecast_tcast;
+    if (*forecast_limit_option) forecast_options.limit = forecast_limit;
+    return Forecast(Arguments(argc, argv), forecast_options);
   }
   if (serve->parsed()) {
     ui.WebRoot = FindWebRoot(web_root);

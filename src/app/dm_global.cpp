@@ -175,15 +175,31 @@ bool TDMglobal::SetUpSimulation() {
   model.FOwner = &d;
   model.Host = host_.get();
   AssignSolverInputs(d, model, true);
+  AssignRunGeometry(d, model);
+  model.Clock = Offline ? TKontiClock::Offline : TKontiClock::Live;
+  model.Threads = SolverThreads;
+  model.StopAfter = StopAfter;
+
+  PrepareRunCooling(d);
+  event_list_->Start(kScheduleInput);
+  event_list_->Start(kScheduleOutput);
+  ReportStateFile(d);
+  if (!model.StartVypoctu()) {
+    AbandonStart();
+    return false;
+  }
+  return true;
+}
+
+void AssignRunGeometry(TInitData& d, TKontiModel& model) {
   model.Tminimal = d.Tminimal;
   model.SlabLength = d.VoSlab->Length;
   model.Slabdz = d.VoSlab->dz;
   model.Slabnz = d.VoSlab->nz;
   model.CasterLength = d.VoCaster->Length();
-  model.Clock = Offline ? TKontiClock::Offline : TKontiClock::Live;
-  model.Threads = SolverThreads;
-  model.StopAfter = StopAfter;
+}
 
+void PrepareRunCooling(TInitData& d) {
   TRollers& rollers = *d.VoRollers;
   rollers.TemperatureInputWater = 15;
   rollers.PressureInputWater = 100;
@@ -195,14 +211,6 @@ bool TDMglobal::SetUpSimulation() {
   rollers.WaterPressure[0] = 110;
   rollers.TemperatureOutputWater[0] = 35;
   d.VoSecondaryCooling->InitParametersLoop();
-  event_list_->Start(kScheduleInput);
-  event_list_->Start(kScheduleOutput);
-  ReportStateFile(d);
-  if (!model.StartVypoctu()) {
-    AbandonStart();
-    return false;
-  }
-  return true;
 }
 
 void TDMglobal::StopofSimulation() {

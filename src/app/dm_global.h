@@ -14,6 +14,7 @@
 
 namespace tavora {
 
+class TInitData;
 class TTemperatureFile;
 class TModelHost;
 
@@ -69,6 +70,13 @@ class TDMglobal {
   std::unique_ptr<TModelHost> host_;
   std::unique_ptr<TScheduler> event_list_;
 };
+
+/// The mesh and caster values a run's solver takes besides its process inputs.
+void AssignRunGeometry(TInitData& d, TKontiModel& model);
+
+/// The roller water and the cooling loops as every run starts them (also a forecast's own
+/// container).
+void PrepareRunCooling(TInitData& d);
 
 /// The program-wide run control (set by the application's start-up only).
 extern std::unique_ptr<TDMglobal> DMglobal;

@@ -7,13 +7,10 @@
 
 #include "app/report_message.h"
 #include "app/setting.h"
-#include "cooling/boundary_condition.h"
-#include "server/http_daemon_xls.h"
-#include "solver/evalue.h"
-#include "solver/konti_model.h"
 #include "caster/caster.h"
 #include "caster/heat.h"
 #include "caster/nozzle_layout.h"
+#include "cooling/boundary_condition.h"
 #include "cooling/mould.h"
 #include "cooling/nozzle.h"
 #include "cooling/rollers.h"
@@ -25,6 +22,9 @@
 #include "platform/workbook.h"
 #include "results/temperature_file.h"
 #include "results/virtual_values.h"
+#include "server/http_daemon_xls.h"
+#include "solver/evalue.h"
+#include "solver/konti_model.h"
 #include "solver/slab.h"
 
 namespace tavora {
@@ -36,9 +36,7 @@ std::string LogDirectory;
 std::string ProgramDirectory;
 std::unique_ptr<TInitData> InitData;
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 TInitData::TInitData() = default;
 
@@ -109,32 +107,7 @@ void TInitData::CreateObjets() {
   }
 
   try {
-    // Owned objects, in the order they depend on each other; each gets its owner at once.
-    VoSlab = std::make_unique<TSlab>();
-    VoSlab->FOwner = this;
-    VoCaster = std::make_unique<TCaster>();
-    VoCaster->FOwner = this;
-    if (VoCaster->VSegments) VoCaster->VSegments->FOwner = this;
-    VoSteel = std::make_unique<ToSteel>();
-    VoSteel->FOwner = this;
-    VoMould = std::make_unique<TMould>();
-    VoMould->FOwner = this;
-    VoRollers = std::make_unique<TRollers>();
-    VoRollers->FOwner = this;
-    VoNozzles = std::make_unique<TNozzles>();
-    VoNozzles->FOwner = this;
-    VoNozzleLayout = std::make_unique<TNozzleLayout>();
-    VoNozzleLayout->FOwner = this;
-    VoSecondaryCooling = std::make_unique<TSecondaryCooling>();
-    VoSecondaryCooling->FOwner = this;
-    VoHeat = std::make_unique<THeat>();
-    VoHeat->FOwner = this;
-    VoEvalue = std::make_unique<TEvalue>();
-    VoEvalue->FOwner = this;
-    VoBoundaryCondition = std::make_unique<TBoundaryCondition>();
-    VoBoundaryCondition->FOwner = this;
-    VoTemperature = std::make_unique<TTemperatureFile>();
-    VoTemperature->FOwner = this;
+    CreateModelObjects();
     VVirtualValues = std::make_unique<TVirtualValues>();
     VVirtualValues->FOwner = this;
     VVirtualValues->SetValues();
@@ -148,6 +121,35 @@ void TInitData::CreateObjets() {
   } catch (const std::exception&) {
     ReportMessage(kKindError, 889, "Error Create Objects");
   }
+}
+
+void TInitData::CreateModelObjects() {
+  // Owned objects, in the order they depend on each other; each gets its owner at once.
+  VoSlab = std::make_unique<TSlab>();
+  VoSlab->FOwner = this;
+  VoCaster = std::make_unique<TCaster>();
+  VoCaster->FOwner = this;
+  if (VoCaster->VSegments) VoCaster->VSegments->FOwner = this;
+  VoSteel = std::make_unique<ToSteel>();
+  VoSteel->FOwner = this;
+  VoMould = std::make_unique<TMould>();
+  VoMould->FOwner = this;
+  VoRollers = std::make_unique<TRollers>();
+  VoRollers->FOwner = this;
+  VoNozzles = std::make_unique<TNozzles>();
+  VoNozzles->FOwner = this;
+  VoNozzleLayout = std::make_unique<TNozzleLayout>();
+  VoNozzleLayout->FOwner = this;
+  VoSecondaryCooling = std::make_unique<TSecondaryCooling>();
+  VoSecondaryCooling->FOwner = this;
+  VoHeat = std::make_unique<THeat>();
+  VoHeat->FOwner = this;
+  VoEvalue = std::make_unique<TEvalue>();
+  VoEvalue->FOwner = this;
+  VoBoundaryCondition = std::make_unique<TBoundaryCondition>();
+  VoBoundaryCondition->FOwner = this;
+  VoTemperature = std::make_unique<TTemperatureFile>();
+  VoTemperature->FOwner = this;
 }
 
 void TInitData::DoneObjets() {
@@ -189,17 +191,28 @@ void TInitData::SetFromXLS(const Sheet& sheet) {
       return true;
     };
     bool ok = true;
-    if (key == "TMINIMAL") ok = real(Tminimal);
-    else if (key == "TMAXIMAL") ok = real(Tmaximal);
-    else if (key == "TIMEOUTPUT") ok = real(TimeOutput);
-    else if (key == "TIMESTEP") ok = real(TimeStep);
-    else if (key == "GLOBALWIDTH") ok = integer(GlobalWidth);
-    else if (key == "GLOBALTHICKNESS") ok = integer(GlobalThickness);
-    else if (key == "GLOBALSTRAND") ok = integer(GlobalStrand);
-    else if (key == "TCPPORTSERVER") ok = integer(TCPportServer);
-    else if (key == "TCPPORTCLIENT") ok = integer(TCPportClient);
-    else if (key == "TCP_IPSERVER") TCP_IPServer = sheet.AsText(1, row);
-    else if (key == "TCP_IPCLIENT") TCP_IPClient = sheet.AsText(1, row);
+    if (key == "TMINIMAL")
+      ok = real(Tminimal);
+    else if (key == "TMAXIMAL")
+      ok = real(Tmaximal);
+    else if (key == "TIMEOUTPUT")
+      ok = real(TimeOutput);
+    else if (key == "TIMESTEP")
+      ok = real(TimeStep);
+    else if (key == "GLOBALWIDTH")
+      ok = integer(GlobalWidth);
+    else if (key == "GLOBALTHICKNESS")
+      ok = integer(GlobalThickness);
+    else if (key == "GLOBALSTRAND")
+      ok = integer(GlobalStrand);
+    else if (key == "TCPPORTSERVER")
+      ok = integer(TCPportServer);
+    else if (key == "TCPPORTCLIENT")
+      ok = integer(TCPportClient);
+    else if (key == "TCP_IPSERVER")
+      TCP_IPServer = sheet.AsText(1, row);
+    else if (key == "TCP_IPCLIENT")
+      TCP_IPClient = sheet.AsText(1, row);
     // A cell that does not convert ends the reading; what was read so far stays.
     if (!ok) return;
   }
@@ -209,7 +222,9 @@ void TInitData::GetToXLS(Sheet& sheet) const {
   const struct {
     const char* key;
     double value;
-  } reals[] = {{"TMINIMAL", Tminimal}, {"TMAXIMAL", Tmaximal}, {"TIMEOUTPUT", TimeOutput},
+  } reals[] = {{"TMINIMAL", Tminimal},
+               {"TMAXIMAL", Tmaximal},
+               {"TIMEOUTPUT", TimeOutput},
                {"TIMESTEP", TimeStep}};
   int row = 1;
   for (const auto& r : reals) {
@@ -219,8 +234,10 @@ void TInitData::GetToXLS(Sheet& sheet) const {
   const struct {
     const char* key;
     int value;
-  } integers[] = {{"GLOBALWIDTH", GlobalWidth},     {"GLOBALTHICKNESS", GlobalThickness},
-                  {"GLOBALSTRAND", GlobalStrand},   {"TCPPORTSERVER", TCPportServer},
+  } integers[] = {{"GLOBALWIDTH", GlobalWidth},
+                  {"GLOBALTHICKNESS", GlobalThickness},
+                  {"GLOBALSTRAND", GlobalStrand},
+                  {"TCPPORTSERVER", TCPportServer},
                   {"TCPPORTCLIENT", TCPportClient}};
   for (const auto& r : integers) {
     sheet.SetText(0, row, r.key);

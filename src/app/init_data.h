@@ -42,7 +42,7 @@ class TInitData {
  public:
   static constexpr int IDClass = 800100;
 
-  TInitData();  // CreateInit
+  TInitData();   // CreateInit
   ~TInitData();  // Destroy
   TInitData(const TInitData&) = delete;
   TInitData& operator=(const TInitData&) = delete;
@@ -51,6 +51,10 @@ class TInitData {
   static void GetDirectory();
   /// Starts the log, makes sure the settings exist and creates the owned objects.
   void CreateObjets();
+  /// Creates the owned model objects with their defaults and owners, without the log, the
+  /// settings or the channels: enough for a container of its own beside the live one (a
+  /// forecast). Failures throw.
+  void CreateModelObjects();
   /// Frees the owned objects.
   void DoneObjets();
 
@@ -68,15 +72,16 @@ class TInitData {
   std::string TCP_IPServer = "127.0.0.1";
   std::string TCP_IPClient = "127.0.0.1";
   std::string FileNameCaster = "TavCaster_VR01.xlsx";
-  double TimeOutput = 5.0;   ///< solver output interval tisk, s
-  double TimeStep = 0.5;     ///< solver time step ckk, s
+  double TimeOutput = 5.0;  ///< solver output interval tisk, s
+  double TimeStep = 0.5;    ///< solver time step ckk, s
   int GlobalStrand = 1;
   int GlobalThickness = 200;  ///< mm
   int GlobalWidth = 0;        ///< mm
   /// Held by the auxiliary pass while it changes the plant objects and by the data server's
   /// writers while they read them, so that a workbook never mixes two states.
   std::mutex ModelLock;
-  std::atomic<int> GlobalCounterModel{0};  ///< solver steps, back to 0 above 1 000 000 (read by servers)
+  std::atomic<int> GlobalCounterModel{
+      0};  ///< solver steps, back to 0 above 1 000 000 (read by servers)
 
   // Owned model objects (created by CreateObjets, freed by DoneObjets).
   /// The HTTP data server; nullptr unless a port is set (see TDMglobal::StartDataServer).
@@ -89,9 +94,9 @@ class TInitData {
   std::unique_ptr<TRollers> VoRollers;            ///< support rollers per row and face
   std::unique_ptr<TNozzles> VoNozzles;            ///< spray nozzle types
   std::unique_ptr<TNozzleLayout> VoNozzleLayout;  ///< rows of spray nozzles
-  std::unique_ptr<TSecondaryCooling> VoSecondaryCooling;  ///< cooling zones and curves
-  std::unique_ptr<THeat> VoHeat;                  ///< the heat being cast
-  std::unique_ptr<TEvalue> VoEvalue;              ///< evaluation links
+  std::unique_ptr<TSecondaryCooling> VoSecondaryCooling;    ///< cooling zones and curves
+  std::unique_ptr<THeat> VoHeat;                            ///< the heat being cast
+  std::unique_ptr<TEvalue> VoEvalue;                        ///< evaluation links
   std::unique_ptr<TBoundaryCondition> VoBoundaryCondition;  ///< boundary maps of the faces
   std::unique_ptr<TTemperatureFile> VoTemperature;  ///< temperature field store and analysis
   /// The value channels and their per-heat log: created last, freed after DoneObjets.

@@ -18,6 +18,7 @@
 #include "cooling/mould.h"
 #include "material/steel.h"
 #include "results/field_files.h"
+#include "results/field_measures.h"
 #include "results/temperature_file.h"
 #include "solver/konti_model.h"
 
@@ -30,24 +31,13 @@ std::string Clock(double seconds) {
   return fmt::format("{:d}:{:02d}:{:02d}", s / 3600, s / 60 % 60, s % 60);
 }
 
-// Shell thickness at slice k on the width centre line, from the small-radius face or the
-// large-radius face: the depth where the temperature first reaches the solidus, mm. A surface node
-// already at the solidus means a shell thinner than half a cell, which the mesh cannot place.
+// The shell as the summary prints it: "-" without a slice, "< half a cell" when the surface
+// node has already reached the solidus.
 std::string ShellText(const TFieldSnapshot& f, int k, double solidus, bool from_large) {
-  if (!f.HasField() || k < 0 || k >= f.nz) return "-";
-  double previous = 0.0;
-  for (int n = 0; n < f.nh; ++n) {
-    const int j = from_large ? f.nh - 1 - n : n;
-    const double t = f.T(0, j, k);
-    if (t >= solidus) {
-      if (n == 0) return fmt::format("< {:.1f}", f.dh / 2);
-      const double fraction = (solidus - previous) / (t - previous);
-      return fmt::format("{:.1f}", (n - 1 + fraction) * f.dh);
-    }
-    previous = t;
-  }
-  // Solid through the whole thickness: the shells of both faces have met at the centre.
-  return fmt::format("{:.1f}", f.Height / 2);
+  const double shell = ShellThickness(f, k, solidus, from_large);
+  if (std::isnan(shell)) return "-";
+  if (shell == 0.0) return fmt::format("< {:.1f}", f.dh / 2);
+  return fmt::format("{:.1f}", shell);
 }
 
 /// A length measured from the meniscus, or where it ends when the isoline leaves the machine.
@@ -60,7 +50,7 @@ std::string LengthText(double length, double machine_end) {
 /// A surface temperature at a point of the caster, or why there is none.
 std::string PointText(const TFieldSnapshot& f, int slice, double position, double caster_length,
                       double temperature) {
-  if (position > caster_length || slice < 1 || slice + 1 >= f.nz) return "outside the machine";
+  if (!OnMachine(f, slice, position, caster_length)) return "outside the machine";
   return fmt::format("{:10.1f} °C", temperature);
 }
 

@@ -20,6 +20,9 @@ struct ReporterState {
   std::function<void(const TMessageEntry&)> console;
 };
 
+thread_local TReportRedirect* tl_redirect = nullptr;
+thread_local const std::function<void(const TMessageEntry&)>* tl_sink = nullptr;
+
 ReporterState& State() {
   static ReporterState state;
   return state;
@@ -66,7 +69,24 @@ std::shared_ptr<TMessageList> MessageList() {
   return s.list;
 }
 
+TReportRedirect::TReportRedirect(std::function<void(const TMessageEntry&)> sink)
+    : sink_(std::move(sink)), outer_(tl_redirect) {
+  tl_redirect = this;
+  tl_sink = &sink_;
+}
+
+TReportRedirect::~TReportRedirect() {
+  tl_redirect = outer_;
+  tl_sink = outer_ ? &outer_->sink_ : nullptr;
+}
+
 void ReportMessage(std::string_view kind, int code, std::string_view text) {
+  if (tl_sink) {
+    if (*tl_sink)
+      (*tl_sink)(TMessageEntry{std::chrono::system_clock::now(), std::string(kind), code,
+                               std::string(text)});
+    return;
+  }
   auto& s = State();
   std::lock_guard lock(s.mutex);
   const bool is_error = kind == kKindError;

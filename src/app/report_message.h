@@ -59,6 +59,21 @@ std::shared_ptr<TMessageList> MessageList();
 /// the last written one is dropped. Safe for concurrent callers; log order = call order.
 void ReportMessage(std::string_view kind, int code, std::string_view text);
 
+/// While it lives, the reports made on the thread that created it go to `sink` instead of the
+/// log and the message list, and leave the reporter's last text alone: work beside a run (a
+/// forecast) keeps its words to itself. Scopes nest; the innermost one receives.
+class TReportRedirect {
+ public:
+  explicit TReportRedirect(std::function<void(const TMessageEntry&)> sink);
+  ~TReportRedirect();
+  TReportRedirect(const TReportRedirect&) = delete;
+  TReportRedirect& operator=(const TReportRedirect&) = delete;
+
+ private:
+  std::function<void(const TMessageEntry&)> sink_;
+  TReportRedirect* outer_;
+};
+
 /// Also shows every written error and warning (not the "M" messages) on a console; called under
 /// the reporter's lock, in report order. nullptr: no console.
 void SetConsoleSink(std::function<void(const TMessageEntry&)> sink);

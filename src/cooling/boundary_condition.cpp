@@ -120,7 +120,7 @@ void TBoundaryCondition::Execute() {
     FillForward(f);
   }
   for (int f = 0; f < 3; ++f) SetRollerFluxes(f);
-  WriteChangedFaces();
+  if (WriteFiles) WriteChangedFaces();
 }
 
 void TBoundaryCondition::CopyMould(int face) {

@@ -46,6 +46,9 @@ class TBoundaryCondition {
   void CopyTo(TBoundaryMaps& maps) const;
 
   TInitData* FOwner = nullptr;
+  /// Execute writes the changed faces' files; an assembly of its own beside the live one (a
+  /// forecast) turns this off, so that it never touches the live model's files.
+  bool WriteFiles = true;
   tHTCProfile Alfa;    ///< heat-transfer coefficient, W/(m²·K)
   tHTCProfile Qtok;    ///< heat flux withdrawn from the surface, W/m²
   T1Ddouble HorniTok;  ///< surroundings temperature of the small-radius face per length node, °C

@@ -1063,8 +1063,8 @@ void TKontiModel::Execute() {
     host().ReadDrives(FDrvLength, FDrvTailOut);
     for (;;) {
       Step();
-      if (time_to_output_ <= 0 || StopFlag.load()) Output();
-      if (StopFlag.load() || terminated_.load() || konec.load()) break;
+      if (time_to_output_ <= 0 || StopSignal->load()) Output();
+      if (StopSignal->load() || terminated_.load() || konec.load()) break;
     }
   } catch (const std::exception& e) {
     failed_.store(true);
@@ -1073,7 +1073,7 @@ void TKontiModel::Execute() {
     failed_.store(true);
     ReportMessage(kKindError, 150, "Error of computation thread");
   }
-  StopFlag.store(true);
+  StopSignal->store(true);
   ReleaseBuffers();
   std::this_thread::sleep_for(std::chrono::milliseconds(10));
   running_.store(false);

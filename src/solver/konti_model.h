@@ -186,6 +186,9 @@ class TKontiModel {
   /// Simulated time, s, after whose output the loop ends (0: none). A study that ends this way
   /// ends on the same step every time, whatever the threads' timing.
   double StopAfter = 0;
+  /// The stop signal the time loop reads once per step and raises when it ends: the
+  /// program-wide `StopFlag` unless a run of its own (a forecast) gives it another.
+  std::atomic<bool>* StopSignal = &StopFlag;
 
   // --- outputs (written by the solver thread at outputs) --------------------------------------
   double CastLength = 0;  ///< mm

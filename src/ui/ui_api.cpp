@@ -379,6 +379,7 @@ void TUiApi::Register(httplib::Server& http) {
   });
 
   RegisterResultViews(http);
+  forecast_.Register(http, run_mutex_);
 
   for (const char* action :
        {"open", "close", "change", "start", "stop", "erase", "save-result", "save-boundary"})

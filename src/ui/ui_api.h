@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/cpu_load.h"
+#include "ui/forecast_api.h"
 
 namespace httplib {
 class Server;
@@ -45,6 +46,7 @@ class TUiApi {
   std::mutex cpu_mutex_;
   TCpuLoad cpu_;
   std::unique_ptr<TPictureApi> pictures_;  ///< the colour pictures and the exports
+  TForecastApi forecast_;  ///< last: a running forecast ends before the rest goes
 };
 
 }  // namespace tavora

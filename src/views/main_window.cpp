@@ -39,7 +39,8 @@ const std::vector<TMenuCategory>& MainMenu() {
         {"Graph of Heat", kViewNone, "Graph of Heat"},
         {"Table", kViewTable, "Table"},
         {"Compare", kViewNone, "Compare"},
-        {"Load Heats", kViewLoadHeats, "Load Heats"}}},
+        {"Load Heats", kViewLoadHeats, "Load Heats"},
+        {"Forecast", kViewForecast, "Forecast of the strand after a change of casting"}}},
   };
   return menu;
 }
@@ -64,7 +65,8 @@ bool RefreshedByTimer(int view) {
                                       kViewLiquidusSolidus,
                                       kViewInterval,
                                       kViewZoneHeat,
-                                      kViewCrossSections};
+                                      kViewCrossSections,
+                                      kViewForecast};
   return std::find(std::begin(refreshed), std::end(refreshed), view) != std::end(refreshed);
 }
 

@@ -38,6 +38,7 @@ enum TViewNumber : int {
   kViewCrossSections = 23,
   kViewTable = 24,
   kViewLoadHeats = 25,
+  kViewForecast = 26,  ///< the look-ahead of the live run (our own view)
 };
 
 struct TMenuEntry {

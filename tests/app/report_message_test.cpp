@@ -69,13 +69,35 @@ TEST_F(LoggedTest, EmptyFirstTextIsDroppedAndEarlyReportsOnlyLog) {
   EXPECT_NE(lines[0].find("[W351] Set temporary path"), std::string::npos);
 }
 
+TEST_F(LoggedTest, ARedirectTakesTheReportsOfItsOwnThreadOnlyAndLeavesTheLastTextAlone) {
+  MessageRecorder rec;
+  ReportMessage(kKindMessage, 1, "live");
+  std::vector<std::string> caught;
+  {
+    TReportRedirect outer([&](const TMessageEntry& e) { caught.push_back("outer " + e.text); });
+    {
+      TReportRedirect inner([&](const TMessageEntry& e) { caught.push_back("inner " + e.text); });
+      ReportMessage(kKindError, 2, "private");
+    }
+    ReportMessage(kKindMessage, 3, "live");  // would be dropped as a repeat if it reached the log
+    std::thread([] { ReportMessage(kKindMessage, 4, "other thread"); }).join();
+  }
+  ReportMessage(kKindMessage, 5, "live");
+  EXPECT_EQ(caught, (std::vector<std::string>{"inner private", "outer live"}));
+  ASSERT_EQ(rec.Entries().size(), 3u);
+  EXPECT_EQ(rec.Entries()[1].text, "other thread");
+  EXPECT_NE(LastReportedErrorCode(), 2);
+  EXPECT_EQ(LogLines().size(), 3u);  // "live", "other thread", "live" again
+}
+
 TEST_F(LoggedTest, ConcurrentCallersKeepOneOrderInLogAndList) {
   MessageRecorder rec;
   constexpr int kThreads = 8, kEach = 200;
   std::vector<std::thread> threads;
   for (int t = 0; t < kThreads; ++t)
     threads.emplace_back([t] {
-      for (int i = 0; i < kEach; ++i) ReportMessage(kKindMessage, t, "t" + std::to_string(t) + "-" + std::to_string(i));
+      for (int i = 0; i < kEach; ++i)
+        ReportMessage(kKindMessage, t, "t" + std::to_string(t) + "-" + std::to_string(i));
     });
   for (auto& th : threads) th.join();
   const auto entries = rec.Entries();

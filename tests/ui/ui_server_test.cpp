@@ -9,6 +9,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <thread>
 
 #include "app/dm_global.h"
 #include "app/init_data.h"
@@ -16,6 +17,7 @@
 #include "caster/caster.h"
 #include "caster/heat.h"
 #include "results/temperature_file.h"
+#include "solver/konti_model.h"
 #include "solver/slab.h"
 #include "test_support.h"
 #include "views/cone.h"
@@ -109,6 +111,35 @@ TEST_F(UiServerTest, RunControlThroughTheApiWithItsRefusals) {
   auto close = Post("/api/simulation/close", {{"castingMode", 3}});
   EXPECT_EQ(InitData->VoHeat->CastingMode, 3);
   EXPECT_TRUE(messages_.Has(422, "M"));
+}
+
+TEST_F(UiServerTest, ForecastThroughTheApiWithItsRefusals) {
+  EXPECT_EQ(Post("/api/forecast/start", {{"speed", 11}})->status, 400);
+  EXPECT_EQ(ErrorCode(Post("/api/forecast/start", {{"cooling", "colder"}})), 860);
+  auto idle = Post("/api/forecast/start", {{"speed", 0.8}});
+  EXPECT_EQ(idle->status, 409);
+  EXPECT_EQ(ErrorCode(idle), 861);  // no simulation runs
+
+  ASSERT_EQ(Post("/api/simulation/start")->status, 200);
+  while (InitData->VKontiModel->PassesDone() < 1)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  auto started = Post("/api/forecast/start",
+                      {{"speed", 0.8}, {"horizon", 120}, {"zones", {{{"loop", 1}, {"flow", 50}}}}});
+  ASSERT_EQ(started->status, 200) << started->body;
+  json state;
+  do {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    state = Json(Client().Get("/api/forecast"));
+  } while (state["running"].get<bool>());
+  EXPECT_EQ(state["id"], Json(started)["id"]);
+  EXPECT_EQ(state["phase"], "done");
+  EXPECT_TRUE(state["result"]["ok"].get<bool>());
+  EXPECT_DOUBLE_EQ(state["result"]["series"]["time"].back().get<double>(), 120);
+  EXPECT_DOUBLE_EQ(state["result"]["series"]["speed"].back().get<double>(), 0.8);
+  EXPECT_TRUE(state["live"]["running"].get<bool>());
+  EXPECT_GT(state["live"]["machineEnd"].get<double>(), 0);
+  EXPECT_EQ(Post("/api/forecast/cancel")->status, 200);  // nothing runs: harmless
+  Post("/api/simulation/stop");
 }
 
 TEST_F(UiServerTest, SecurityRefusals) {

@@ -44,7 +44,8 @@ TEST(MainWindow, MenuHasTheCategoriesAndEntriesInOrder) {
                                              "Graph of Heat",
                                              "Table",
                                              "Compare",
-                                             "Load Heats"};
+                                             "Load Heats",
+                                             "Forecast"};
   EXPECT_EQ(captions, expected);
   // "Graph of Heat" and "Compare" open nothing; the output entries open their views.
   EXPECT_EQ(menu[3].Entries[1].View, kViewNone);
@@ -64,8 +65,9 @@ TEST(MainWindow, AddressesAreTheLowerCaseCaptionWithDashes) {
 }
 
 TEST(MainWindow, TimerRefreshesOnlyTheListedViews) {
-  for (int view = 0; view <= kViewLoadHeats; ++view) {
-    const bool listed = view == 10 || (view >= 12 && view <= 15) || (view >= 18 && view <= 23);
+  for (int view = 0; view <= kViewForecast; ++view) {
+    const bool listed = view == 10 || (view >= 12 && view <= 15) || (view >= 18 && view <= 23) ||
+                        view == kViewForecast;
     EXPECT_EQ(RefreshedByTimer(view), listed) << view;
   }
 }

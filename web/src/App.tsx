@@ -10,6 +10,7 @@ import { ChartManager } from './ChartManager';
 import { Cone, CrossSections } from './views/Pictures';
 import { Home } from './views/Home';
 import { Simulation } from './views/Simulation';
+import { Forecast } from './views/Forecast';
 import { MessageList } from './views/MessageList';
 import { Help } from './views/Help';
 import { AboutBox } from './views/AboutBox';
@@ -25,7 +26,7 @@ import { SolidificationInterval } from './views/SolidificationInterval';
 import { ZoneHeat } from './views/ZoneHeat';
 import { ChannelTable } from './views/ChannelTable';
 
-const REFRESHED = new Set([10, 12, 13, 14, 15, 18, 19, 20, 21, 22, 23]);
+const REFRESHED = new Set([10, 12, 13, 14, 15, 18, 19, 20, 21, 22, 23, 26]);
 const BUILT: Record<number, ViewInfo['component']> = {
   0: Home,
   10: Simulation,
@@ -41,6 +42,7 @@ const BUILT: Record<number, ViewInfo['component']> = {
   19: Cone,
   23: CrossSections,
   24: ChannelTable,
+  26: Forecast,
 };
 /// Views without a menu entry.
 const EXTRA: { address: string; number: number; title: string }[] = [

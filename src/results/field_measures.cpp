@@ -1,0 +1,79 @@
+#include "results/field_measures.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "app/init_data.h"
+#include "caster/caster.h"
+#include "cooling/mould.h"
+#include "material/steel.h"
+#include "results/temperature_file.h"
+
+namespace tavora {
+
+namespace {
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+int SliceOf(const TFieldSnapshot& f, double position, double level) {
+  const double s = f.dz > 0 ? std::round((position - level) / f.dz) : -1.0;
+  return std::isfinite(s) && std::fabs(s) < 1e9 ? static_cast<int>(s) : -1;
+}
+}  // namespace
+
+double ShellThickness(const TFieldSnapshot& f, int k, double solidus, bool from_large) {
+  if (!f.HasField() || k < 0 || k >= f.nz) return kNaN;
+  double previous = 0.0;
+  for (int n = 0; n < f.nh; ++n) {
+    const int j = from_large ? f.nh - 1 - n : n;
+    const double t = f.T(0, j, k);
+    if (t >= solidus) {
+      if (n == 0) return 0.0;
+      const double fraction = (solidus - previous) / (t - previous);
+      return (n - 1 + fraction) * f.dh;
+    }
+    previous = t;
+  }
+  return f.Height / 2;
+}
+
+bool OnMachine(const TFieldSnapshot& f, int slice, double position, double caster_length) {
+  return position <= caster_length && slice >= 1 && slice + 1 < f.nz;
+}
+
+TMeasurePoints MeasurePoints(TInitData& d) {
+  TMeasurePoints p;
+  TCaster& caster = *d.VoCaster;
+  p.Level = d.VoMould->Level();
+  p.Solidus = d.VoSteel->GetTSolidus();
+  p.CasterLength = caster.Length();
+  p.MouldHeight = caster.MoldHeight;
+  p.EndRadius = caster.EndRadius();
+  p.EndCage = caster.EndCage();
+  const int n = std::clamp(caster.NumberPyrometers, 0, TCaster::kPyrometerSlots);
+  for (int i = 0; i < n; ++i) p.Pyrometers.push_back(caster.GetPozitionPyrometers(i));
+  return p;
+}
+
+TFieldMeasures MeasureField(const TFieldSnapshot& f, const TMeasurePoints& p) {
+  TFieldMeasures m;
+  m.MetallurgicalCenter = f.MetallurgicalLengthCenter;
+  m.MetallurgicalMax = f.MetallurgicalLengthMax;
+  m.PoolCenter = f.LiquidPoolLengthCenter;
+  m.PoolMax = f.LiquidPoolLengthMax;
+  const int exit = SliceOf(f, p.MouldHeight, p.Level);
+  m.ShellSR = ShellThickness(f, exit, p.Solidus, false);
+  m.ShellLR = ShellThickness(f, exit, p.Solidus, true);
+  auto at = [&](int slice, double position, double value) {
+    return OnMachine(f, slice, position, p.CasterLength) ? value : kNaN;
+  };
+  m.UnBending = at(f.iUnBending, p.EndRadius, f.SurfaceTemperatureUnBending);
+  m.EndCage = at(f.iEndCage, p.EndCage, f.SurfaceTemperatureEndCage);
+  for (std::size_t i = 0; i < p.Pyrometers.size() && i < f.CalculatePyrometerTemperature.size();
+       ++i)
+    m.Pyrometers.push_back(at(SliceOf(f, p.Pyrometers[i], p.Level), p.Pyrometers[i],
+                              f.CalculatePyrometerTemperature[i]));
+  return m;
+}
+
+}  // namespace tavora
