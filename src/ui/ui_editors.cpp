@@ -57,6 +57,7 @@ void Write(const TEditor& editor, const json& body, httplib::Response& res) {
     answer = editor.Apply(*InitData, fields);
     loaded = editor.Load(*InitData);
   }
+  ShowLanguage(Setting->iLang);  // the settings editor's language choice
   if (!answer.Written()) return SendNotWritten(res, answer);
   loaded["notes"] = TextsJson(answer.Notes);
   loaded["written"] = true;
@@ -98,6 +99,7 @@ void TUiApi::Editor(const httplib::Request& req, httplib::Response& res, const s
       return Write(editor, body, res);
     }
     SendJson(res, editor.Action(*InitData, action, body));
+    ShowLanguage(Setting->iLang);
   } catch (const TEditorRefusal& refusal) {
     if (!refusal.Fields.Written()) return SendNotWritten(res, refusal.Fields);
     SendError(res, refusal.Status, refusal.Code, refusal.what());
@@ -107,7 +109,6 @@ void TUiApi::Editor(const httplib::Request& req, httplib::Response& res, const s
     res.status = 500;
     SendJson(res, {{"error", {{"code", kCodeException}, {"text", e.what()}}}});
   }
-  ShowLanguage(Setting->iLang);  // the settings editor's language choice
 }
 
 void TUiApi::RegisterEditors(httplib::Server& http) {

@@ -176,8 +176,10 @@ TEST_F(UiEditorsTest, SettingsEditorWritesItsFieldsAndSavesTheSettingsWorkbook) 
   EXPECT_DOUBLE_EQ(reread.TimeStep, 2.0);
   EXPECT_EQ(reread.iLang, 1);
 
-  Post("/api/editor/setting/close", {{"fields", {{"TimeInput", 7}}}});
+  Post("/api/editor/setting/close", {{"fields", {{"TimeInput", 7}, {"iLang", 0}}}});
   EXPECT_DOUBLE_EQ(Setting->TimeInput, 7);
+  EXPECT_EQ(Json(Post("/api/texts", {{"texts", {"Yes"}}}))["texts"]["Yes"], "Yes")
+      << "leaving the editor shows the language chosen in it";
   EXPECT_TRUE(messages_.Has(701, "M"));
 }
 
