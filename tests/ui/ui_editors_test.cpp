@@ -277,6 +277,7 @@ TEST_F(UiEditorsTest, ArchiveReadsAResultWorkbookThroughTheRunControl) {
   ASSERT_EQ(answer->status, 200) << answer->body;
   EXPECT_NE(InitData->VoTemperature.get(), live) << "the archived field is the model's";
   EXPECT_TRUE(DMglobal->ArchivReadYes());
+  EXPECT_EQ(Json(Client().Get("/api/editor/load-heats"))["shown"], name);
 
   auto outside =
       Post("/api/editor/load-heats/read", {{"fields", {{"Folder", 1}}}, {"files", {"../" + name}}});

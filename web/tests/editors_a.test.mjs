@@ -66,6 +66,9 @@ test('workbook editor: column 27 is "AB", a cell edited and written under a new 
     await page.locator('.cells tbody tr').nth(2).locator('td').nth(1).click();
     assert.equal(await page.locator('[data-reference]').textContent(), 'B3');
     await page.locator('.editor-excel input[name="cell"]').fill('edited');
+    await page.locator('.editor-excel input[name="cell"]').press('Enter');
+    await page.keyboard.press('ArrowRight');
+    assert.equal(await page.locator('[data-reference]').textContent(), 'C4', 'Enter goes down, arrows move');
     await page.locator('.editor-excel input[name="file"]').fill('edited.xlsx');
     await shoot(page, 'editor-excel');
     await page.locator('.editor-excel button[name="write"]').click();
