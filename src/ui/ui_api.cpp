@@ -184,6 +184,8 @@ std::string UiText(std::string_view text) {
   return shown_language == 1 ? translated : std::string(text);
 }
 
+void ShowLanguage(int language) { shown_language = language; }
+
 void SendError(httplib::Response& res, int status, int code, std::string_view text) {
   ReportMessage(status >= 500 ? kKindError : kKindWarning, code, Translate(text));
   res.status = status;
@@ -202,11 +204,14 @@ void TUiApi::Status(httplib::Response& res) {
   }
   const auto list = MessageList();
   int output = 0;
-  double time_output = 20;
+  double time_output = 20, pool = 0;
   {
     std::lock_guard lock(run_mutex_);
-    if (InitData && InitData->VoTemperature)
-      output = InitData->VoTemperature->Snapshot()->NumberCalculation;
+    if (InitData && InitData->VoTemperature) {
+      const auto field = InitData->VoTemperature->Snapshot();
+      output = field->NumberCalculation;
+      pool = field->LiquidPoolLengthMax;
+    }
     if (Setting) time_output = Setting->TimeOutput;
   }
   SendJson(res, {{"running", DMglobal && DMglobal->StartYes()},
@@ -214,6 +219,7 @@ void TUiApi::Status(httplib::Response& res) {
                  {"cpu",
                   {{"text", ProcessorText(load)}, {"level", static_cast<int>(std::lround(load))}}},
                  {"output", output},
+                 {"pool", pool},
                  {"timeOutput", time_output},
                  {"messages", list ? list->Count() : 0},
                  {"hint", list ? list->Hint() : std::string()},
@@ -380,6 +386,7 @@ void TUiApi::Register(httplib::Server& http) {
 
   RegisterResultViews(http);
   forecast_.Register(http, run_mutex_);
+  RegisterEditors(http);
 
   for (const char* action :
        {"open", "close", "change", "start", "stop", "erase", "save-result", "save-boundary"})

@@ -25,6 +25,7 @@ import { LiquidusSolidus } from './views/LiquidusSolidus';
 import { SolidificationInterval } from './views/SolidificationInterval';
 import { ZoneHeat } from './views/ZoneHeat';
 import { ChannelTable } from './views/ChannelTable';
+import { EDITORS } from './editors';
 
 const REFRESHED = new Set([10, 12, 13, 14, 15, 18, 19, 20, 21, 22, 23, 26]);
 const BUILT: Record<number, ViewInfo['component']> = {
@@ -43,6 +44,7 @@ const BUILT: Record<number, ViewInfo['component']> = {
   23: CrossSections,
   24: ChannelTable,
   26: Forecast,
+  ...EDITORS,
 };
 /// Views without a menu entry.
 const EXTRA: { address: string; number: number; title: string }[] = [
@@ -60,7 +62,7 @@ function viewsOf(ui: UiInfo | null): Map<string, ViewInfo> {
     for (const e of category.entries)
       if (e.view >= 0)
         views.set(e.address, { number: e.view, title: e.caption, refreshed: REFRESHED.has(e.view), component: BUILT[e.view] });
-  for (const e of EXTRA) views.set(e.address, { number: e.number, title: e.title, refreshed: false });
+  for (const e of EXTRA) views.set(e.address, { number: e.number, title: e.title, refreshed: false, component: BUILT[e.number] });
   return views;
 }
 
@@ -90,6 +92,13 @@ export function App() {
     if (ui) document.title = ui.caption;
   }, [ui]);
   const loadUi = () => get<UiInfo>('/api/ui').then(setUi).catch(() => undefined);
+  // The language may also change in the settings editor: the status says which one is shown.
+  useEffect(() => {
+    if (ui && status && status.language !== ui.language) {
+      resetTexts();
+      loadUi();
+    }
+  }, [status?.language]);
   useEffect(() => {
     loadUi();
     if (location.hash === '') go('home');
