@@ -2,11 +2,13 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <regex>
+#include <stdexcept>
 #include <system_error>
 
 namespace tavora {
@@ -30,6 +32,30 @@ std::string PartFileTemplate(const fs::path& target) {
   return (dir /
           ("." + target.filename().string() + kPartMark + std::to_string(::getpid()) + "-XXXXXX"))
       .string();
+}
+
+void WriteFileWhole(const fs::path& target, const std::string& bytes) {
+  std::string part = PartFileTemplate(target);
+  const int fd = ::mkstemp(part.data());
+  if (fd < 0)
+    throw std::runtime_error("cannot create a temporary file beside " + target.string() + " (" +
+                             std::strerror(errno) + ")");
+  std::size_t done = 0;
+  int error = 0;
+  while (done < bytes.size() && error == 0) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno != EINTR) error = errno;
+    if (n > 0) done += static_cast<std::size_t>(n);
+  }
+  if (error == 0 && ::fchmod(fd, 0644) != 0) error = errno;
+  if (error == 0 && ::fsync(fd) != 0) error = errno;
+  if (::close(fd) != 0 && error == 0) error = errno;
+  if (error == 0 && ::rename(part.c_str(), target.c_str()) != 0) error = errno;
+  if (error != 0) {
+    ::unlink(part.c_str());
+    throw std::runtime_error("cannot write " + target.string() + " (" + std::strerror(error) +
+                             ")");
+  }
 }
 
 int RemoveStalePartFiles(const fs::path& folder) {
