@@ -183,6 +183,8 @@ std::string UiText(std::string_view text) {
   return shown_language == 1 ? translated : std::string(text);
 }
 
+void ShowLanguage(int language) { shown_language = language; }
+
 void SendError(httplib::Response& res, int status, int code, std::string_view text) {
   ReportMessage(status >= 500 ? kKindError : kKindWarning, code, Translate(text));
   res.status = status;
@@ -373,6 +375,7 @@ void TUiApi::Register(httplib::Server& http) {
                    {"y", chart.y}});
   });
 
+  RegisterEditors(http);
   for (const char* action :
        {"open", "close", "change", "start", "stop", "erase", "save-result", "save-boundary"})
     http.Post(std::string("/api/simulation/") + action,

@@ -22,6 +22,9 @@ namespace tavora {
 /// "Czech", the program's own text with "English".
 std::string UiText(std::string_view text);
 
+/// The language the captions are shown in (the settings' choice, 0 "English", 1 "Czech").
+void ShowLanguage(int language);
+
 /// Sends `{"error": {"code", "text"}}` with the HTTP status and reports it (kind "E" for
 /// statuses from 500, else "W"); the text is shown translated.
 void SendError(httplib::Response& res, int status, int code, std::string_view text);
@@ -33,6 +36,10 @@ class TUiApi {
  private:
   void Status(httplib::Response& res);
   void Simulation(const httplib::Request& req, httplib::Response& res, std::string_view action);
+  /// The configuration editors: load, write, open, close and their buttons (ui_editors.cpp).
+  void RegisterEditors(httplib::Server& http);
+  void Editor(const httplib::Request& req, httplib::Response& res, const std::string& name,
+              const std::string& action);
 
   std::mutex run_mutex_;  ///< the run control and model writes, one request at a time
   std::mutex cpu_mutex_;

@@ -80,26 +80,4 @@ bool TUiGuard::TokenValid(std::string_view token) const {
   return diff == 0;
 }
 
-std::optional<std::filesystem::path> FileInFolder(const std::filesystem::path& folder,
-                                                  std::string_view name) {
-  namespace fs = std::filesystem;
-  if (name.empty() || name.find('\0') != std::string_view::npos ||
-      name.find('\\') != std::string_view::npos)
-    return std::nullopt;
-  const fs::path relative(name);
-  if (relative.is_absolute() || relative.has_root_name()) return std::nullopt;
-  for (const auto& part : relative)
-    if (part == "..") return std::nullopt;
-  std::error_code ec;
-  fs::path base = fs::weakly_canonical(folder, ec);
-  if (ec) return std::nullopt;
-  if (base.filename().empty()) base = base.parent_path();  // "folder/" names the folder itself
-  const fs::path full = fs::weakly_canonical(base / relative, ec);
-  if (ec) return std::nullopt;
-  // A link inside the folder may still lead out of it.
-  const auto [b, f] = std::mismatch(base.begin(), base.end(), full.begin(), full.end());
-  if (b != base.end() || f == full.end()) return std::nullopt;
-  return full;
-}
-
 }  // namespace tavora

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/paths.h"  // FileInFolder
+
 namespace tavora {
 
 /// True for "localhost", 127.0.0.0/8 and ::1.
@@ -34,10 +36,5 @@ class TUiGuard {
   int port_ = 0;
   std::string token_;
 };
-
-/// `folder` / `name` when `name` is a plain relative name that stays inside `folder` (no
-/// absolute path, no "..", no way out through a link); nothing otherwise.
-std::optional<std::filesystem::path> FileInFolder(const std::filesystem::path& folder,
-                                                  std::string_view name);
 
 }  // namespace tavora

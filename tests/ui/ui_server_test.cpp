@@ -2,66 +2,21 @@
 // its refusals, and the security refusals.
 #include "ui/ui_server.h"
 
-#include <gtest/gtest.h>
-#include <httplib.h>
-
-#include <filesystem>
 #include <fstream>
-#include <nlohmann/json.hpp>
 
 #include "app/dm_global.h"
 #include "app/init_data.h"
 #include "app/setting.h"
 #include "caster/heat.h"
 #include "solver/slab.h"
-#include "test_support.h"
+#include "ui/ui_fixture.h"
 
 namespace tavora {
 namespace {
 
 using nlohmann::json;
 
-class UiServerTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    test::StartModel(dir_.path());  // the built-in plant on a coarse mesh
-    test::UseCoarseMesh(6, 5, 100);
-    DMglobal->Offline = true;
-    DMglobal->SolverThreads = 1;
-    std::filesystem::create_directories(dir_ / "web");
-    std::ofstream(dir_ / "web" / "index.html") << "<!doctype html><title>Tavora</title>";
-    TUiOptions options;
-    options.Port = 0;
-    options.WebRoot = dir_ / "web";
-    options.MaxBody = 4096;
-    server_ = std::make_unique<TUiServer>(options);
-    ASSERT_TRUE(server_->Start());
-    host_ = "127.0.0.1:" + std::to_string(server_->Port());
-  }
-  void TearDown() override {
-    server_.reset();
-    DMglobal.reset();
-  }
-
-  httplib::Client Client() const {
-    httplib::Client client("127.0.0.1", server_->Port());
-    client.set_read_timeout(30, 0);
-    return client;
-  }
-  // A POST as the application's own page sends it.
-  httplib::Result Post(const std::string& path, const json& body = json::object()) const {
-    return Client().Post(path.c_str(),
-                         {{"X-Tavora-Token", server_->Token()}, {"Origin", "http://" + host_}},
-                         body.dump(), "application/json");
-  }
-  static json Json(const httplib::Result& r) { return json::parse(r->body); }
-  static int ErrorCode(const httplib::Result& r) { return Json(r)["error"]["code"].get<int>(); }
-
-  test::ScratchDir dir_;
-  test::MessageRecorder messages_;
-  std::unique_ptr<TUiServer> server_;
-  std::string host_;
-};
+class UiServerTest : public test::UiFixture {};
 
 TEST_F(UiServerTest, RunControlThroughTheApiWithItsRefusals) {
   auto status = Client().Get("/api/status");

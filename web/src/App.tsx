@@ -11,9 +11,10 @@ import { Help } from './views/Help';
 import { AboutBox } from './views/AboutBox';
 import { Placeholder } from './views/Placeholder';
 import { StatusBar } from './StatusBar';
+import { EDITORS } from './editors';
 
 const REFRESHED = new Set([10, 12, 13, 14, 15, 18, 19, 20, 21, 22, 23]);
-const BUILT: Record<number, ViewInfo['component']> = { 0: Home, 10: Simulation };
+const BUILT: Record<number, ViewInfo['component']> = { 0: Home, 10: Simulation, ...EDITORS };
 /// Views without a menu entry.
 const EXTRA: { address: string; number: number; title: string }[] = [
   { address: 'message', number: 1, title: 'Message' },
@@ -30,7 +31,7 @@ function viewsOf(ui: UiInfo | null): Map<string, ViewInfo> {
     for (const e of category.entries)
       if (e.view >= 0)
         views.set(e.address, { number: e.view, title: e.caption, refreshed: REFRESHED.has(e.view), component: BUILT[e.view] });
-  for (const e of EXTRA) views.set(e.address, { number: e.number, title: e.title, refreshed: false });
+  for (const e of EXTRA) views.set(e.address, { number: e.number, title: e.title, refreshed: false, component: BUILT[e.number] });
   return views;
 }
 

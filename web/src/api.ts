@@ -6,10 +6,17 @@ export interface ApiError {
   text: string;
 }
 
+/// Per-field refusals of an editor's write.
+export interface Refusal {
+  errors?: Record<string, string>;
+  notes?: Record<string, string>;
+}
+
 export class ApiFailure extends Error {
   constructor(
     public status: number,
     public error: ApiError,
+    public refusal?: Refusal,
   ) {
     super(error.text);
   }
@@ -29,7 +36,7 @@ async function answer<T>(response: Response): Promise<T> {
   const body = await response.json().catch(() => ({}));
   if (!response.ok) {
     const error: ApiError = body.error ?? { code: response.status, text: response.statusText };
-    throw new ApiFailure(response.status, error);
+    throw new ApiFailure(response.status, error, body.errors ? { errors: body.errors, notes: body.notes } : undefined);
   }
   return body as T;
 }

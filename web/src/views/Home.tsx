@@ -3,6 +3,7 @@
 import { useEffect, useState } from 'preact/hooks';
 import { get } from '../api';
 import { t } from '../i18n';
+import { go } from '../router';
 
 interface Mark {
   label: string;
@@ -131,8 +132,7 @@ export function Home() {
         <h3>{t('Secondary cooling')}</h3>
         <Table rows={overview.zones} columns={overview.zoneColumns} />
       </section>
-      {/* The mesh view is opened from here once it exists. */}
-      <section class="cross-section" data-hint={t('Dimension of slab')}>
+      <section class="cross-section" data-hint={t('Dimension of slab')} onClick={() => go('slab')}>
         <h3>{t('Cross section')}</h3>
         <div class="slab-box" style={{ aspectRatio: `${overview.width} / ${overview.thickness}` }} />
         <div class="slab-caption">{overview.crossSection}</div>

@@ -1,0 +1,125 @@
+// The routes of the configuration editors:
+//   GET  /api/editor/<name>           the controls from the model
+//   POST /api/editor/<name>           {"fields"}: write them (all or nothing)
+//   POST /api/editor/<name>/open      opening report, then the controls
+//   POST /api/editor/<name>/close     {"fields"}: write them, then the closing report
+//   POST /api/editor/<name>/<button>  the button's action
+// Requests are taken one at a time, as the editors of one user-interface thread; loads and
+// writes hold the model lock, so that a running simulation takes the values at its next pass.
+#include <httplib.h>
+
+#include <nlohmann/json.hpp>
+
+#include "app/init_data.h"
+#include "app/report_message.h"
+#include "app/setting.h"
+#include "ui/ui_api.h"
+#include "views/editor.h"
+
+namespace tavora {
+
+using nlohmann::json;
+
+namespace {
+
+constexpr int kCodeException = 999;
+
+void SendJson(httplib::Response& res, const json& body) {
+  res.set_header("Cache-Control", "no-store");
+  res.set_content(body.dump(), "application/json");
+}
+
+json TextsJson(const std::map<std::string, std::string>& texts) {
+  json out = json::object();
+  for (const auto& [field, text] : texts) out[field] = UiText(text);
+  return out;
+}
+
+// Writes the request's fields; the answer carries the reloaded controls, or the refusals.
+void Write(const TEditor& editor, const json& body, httplib::Response& res) {
+  const json fields = body.value("fields", json::object());
+  TEditorAnswer answer;
+  json loaded;
+  {
+    std::lock_guard model(InitData->ModelLock);
+    answer = editor.Apply(*InitData, fields);
+    loaded = editor.Load(*InitData);
+  }
+  ShowLanguage(Setting->iLang);  // the settings editor's language choice
+  if (!answer.Written()) {
+    ReportMessage(kKindWarning, kCodeEditorRefused,
+                  Translate("Values not written: a field does not fit") + " (" +
+                      answer.Errors.begin()->first + ")");
+    res.status = 422;
+    SendJson(res, {{"error",
+                    {{"code", kCodeEditorRefused},
+                     {"text", UiText("Values not written: a field does not fit")}}},
+                   {"errors", TextsJson(answer.Errors)},
+                   {"notes", TextsJson(answer.Notes)}});
+    return;
+  }
+  loaded["notes"] = TextsJson(answer.Notes);
+  loaded["written"] = true;
+  SendJson(res, loaded);
+}
+
+}  // namespace
+
+void TUiApi::Editor(const httplib::Request& req, httplib::Response& res, const std::string& name,
+                    const std::string& action) {
+  const auto& editors = Editors();
+  const auto found = editors.find(name);
+  if (found == editors.end()) return SendError(res, 404, 809, "Request not understood");
+  const TEditor& editor = *found->second;
+  json body = json::object();
+  if (req.method == "POST" && !req.body.empty()) {
+    body = json::parse(req.body, nullptr, false);
+    if (body.is_discarded() || !body.is_object())
+      return SendError(res, 400, 809, "Request not understood");
+  }
+  std::lock_guard lock(run_mutex_);
+  if (!InitData || !Setting)
+    return SendError(res, 503, 420, "Exception of init class and read configuration");
+  try {
+    if (req.method == "GET" || action == "open") {
+      if (action == "open") editor.ReportOpen();
+      std::lock_guard model(InitData->ModelLock);
+      return SendJson(res, editor.Load(*InitData));
+    }
+    if (action.empty()) return Write(editor, body, res);
+    if (action == "close") {
+      // Leaving the editor writes its fields; the closing is reported even when they are
+      // refused, since the editor is gone either way.
+      struct Closing {
+        const TEditor& e;
+        ~Closing() { e.ReportClose(); }
+      } closing{editor};
+      if (!body.contains("fields")) return SendJson(res, {{"written", false}});
+      return Write(editor, body, res);
+    }
+    SendJson(res, editor.Action(*InitData, action, body));
+  } catch (const TEditorRefusal& refusal) {
+    SendError(res, refusal.Status, refusal.Code, refusal.what());
+  } catch (const std::exception& e) {
+    // The application's exception event: reported, and the program goes on.
+    ReportMessage(kKindError, kCodeException, Translate("Exception of Aplication: ") + e.what());
+    res.status = 500;
+    SendJson(res, {{"error", {{"code", kCodeException}, {"text", e.what()}}}});
+  }
+}
+
+void TUiApi::RegisterEditors(httplib::Server& http) {
+  http.Get(R"(/api/editor/([a-z-]+))", [this](const httplib::Request& req, httplib::Response& res) {
+    Editor(req, res, req.matches[1].str(), "");
+  });
+  http.Post(R"(/api/editor/([a-z-]+))",
+            [this](const httplib::Request& req, httplib::Response& res) {
+              Editor(req, res, req.matches[1].str(), "");
+            });
+  http.Post(R"(/api/editor/([a-z-]+)/([a-z-]+))",
+            [this](const httplib::Request& req, httplib::Response& res) {
+              Editor(req, res, req.matches[1].str(), req.matches[2].str());
+            });
+}
+
+}  // namespace tavora

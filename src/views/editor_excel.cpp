@@ -1,0 +1,142 @@
+#include "views/editor_excel.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "app/report_message.h"
+#include "app/setting.h"
+#include "platform/workbook.h"
+#include "views/editor_files.h"
+
+namespace tavora {
+
+using nlohmann::json;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kMarginRows = 5;  // empty rows and columns shown after the last used ones
+constexpr int kMarginCols = 3;
+
+// The file a request names as {"folder", "name"}.
+fs::path FileOf(const json& body, const char* key) {
+  const json file = body.value(key, json::object());
+  if (!file.is_object()) throw TEditorRefusal(400, 809, "Request not understood");
+  return ChosenWorkbook(file.value("folder", std::string()), file.value("name", std::string()));
+}
+
+json SheetJson(const Sheet& sheet, std::size_t& cells) {
+  const int rows = sheet.LastRow() + 1 + kMarginRows;
+  const int cols = sheet.LastCol() + 1 + kMarginCols;
+  json columns = json::array();
+  for (int c = 0; c < cols; ++c) columns.push_back(ColumnLetters(c));
+  json grid = json::array();
+  for (int r = 0; r < rows; ++r) {
+    json row = json::array();
+    for (int c = 0; c < cols; ++c) row.push_back(sheet.AsText(c, r));
+    grid.push_back(std::move(row));
+  }
+  cells += static_cast<std::size_t>(rows) * cols;
+  return {{"name", sheet.Name()}, {"columns", columns}, {"cells", grid}};
+}
+
+// An edited cell: a whole number text becomes a number, an empty text clears the cell; the
+// cell keeps its format.
+void SetCellText(Sheet& sheet, int col, int row, const std::string& text) {
+  if (text.empty()) return sheet.Clear(col, row);
+  Cell cell;
+  if (const Cell* old = sheet.Find(col, row)) cell.format = old->format;
+  std::size_t used = 0;
+  try {
+    cell.number = std::stod(text, &used);
+  } catch (const std::exception&) {
+    used = 0;
+  }
+  if (used == text.size()) {
+    cell.kind = CellKind::Number;
+  } else {
+    cell.kind = CellKind::Text;
+    cell.text = text;
+  }
+  sheet.SetCell(col, row, std::move(cell));
+}
+
+Workbook ReadBook(const fs::path& file) {
+  try {
+    return Workbook::Open(file);
+  } catch (const std::exception& e) {
+    ReportMessage(kKindError, kCodeWorkbookEditor, Translate("Workbook not read: ") + e.what());
+    throw TEditorRefusal(422, kCodeWorkbookEditor, "Workbook not read");
+  }
+}
+
+class TExcelEditor : public TEditor {
+ public:
+  void ReportOpen() const override {}
+  void ReportClose() const override {}
+  json Load(TInitData&) const override {
+    return {{"fields", json::object()}, {"folders", WorkbooksOfFolders()}};
+  }
+  TEditorAnswer Apply(TInitData&, const json&) const override { return {}; }
+
+  json Action(TInitData& model, std::string_view action, const json& body) const override {
+    if (action == "list") return {{"folders", WorkbooksOfFolders()}};
+    if (action == "read") return Read(FileOf(body, "file"));
+    if (action == "write") return Write(body);
+    return TEditor::Action(model, action, body);
+  }
+
+ private:
+  // The load button: the sheets of an existing workbook; a missing one is said so that the
+  // page offers the choice of files.
+  static json Read(const fs::path& file) {
+    std::error_code ec;
+    if (!fs::is_regular_file(file, ec))
+      return {{"exists", false}, {"folders", WorkbooksOfFolders()}};
+    const Workbook book = ReadBook(file);
+    json sheets = json::array();
+    std::size_t cells = 0;
+    for (int i = 0; i < book.SheetCount(); ++i) sheets.push_back(SheetJson(book.At(i), cells));
+    if (cells > kMaxEditorCells)
+      throw TEditorRefusal(422, kCodeWorkbookEditor, "Workbook too large to edit");
+    return {{"exists", true}, {"sheets", sheets}};
+  }
+
+  // The write button: the workbook read ("source") with the edited cells, written whole under
+  // the name in the field ("file").
+  static json Write(const json& body) {
+    const fs::path source = FileOf(body, "source");
+    const fs::path target = FileOf(body, "file");
+    Workbook book = ReadBook(source);
+    const json edits = body.value("edits", json::array());
+    if (!edits.is_array()) throw TEditorRefusal(400, 809, "Request not understood");
+    try {
+      for (const json& e : edits) {
+        const int s = e.at("sheet").get<int>();
+        if (s < 0 || s >= book.SheetCount())
+          throw TEditorRefusal(400, 809, "Request not understood");
+        SetCellText(book.At(s), e.at("col").get<int>(), e.at("row").get<int>(),
+                    e.at("text").get<std::string>());
+      }
+    } catch (const json::exception&) {
+      throw TEditorRefusal(400, 809, "Request not understood");
+    } catch (const WorkbookError&) {
+      throw TEditorRefusal(400, 809, "Request not understood");  // a cell outside any sheet
+    }
+    try {
+      book.Save(target);
+    } catch (const std::exception& e) {
+      ReportMessage(kKindError, kCodeWorkbookEditor,
+                    Translate("Workbook not written: ") + e.what());
+      throw TEditorRefusal(500, kCodeWorkbookEditor, "Workbook not written");
+    }
+    ReportMessage(kKindMessage, kCodeWorkbookWritten, "Workbook written: " + target.string());
+    return {{"written", target.filename().string()}, {"folders", WorkbooksOfFolders()}};
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<TEditor> MakeExcelEditor() { return std::make_unique<TExcelEditor>(); }
+
+}  // namespace tavora

@@ -1,0 +1,66 @@
+// The archive of earlier fields ("Load Heats"): "Select files" lists the workbooks of the chosen
+// folder; "Read file" reads the chosen result workbook as the model's field (only while no
+// simulation runs), which every result view then shows.
+import { useState } from 'preact/hooks';
+import { t } from '../i18n';
+import { ChoiceField, EditorFrame, Group } from './fields';
+import { useEditor } from './useEditor';
+
+export function ArchiveEditor() {
+  const ed = useEditor('load-heats', { writeOnClose: false });
+  const [files, setFiles] = useState<string[]>([]);
+  const [chosen, setChosen] = useState<string[]>([]);
+  const multi = ed.fields.MultiSelect === true;
+
+  const select = async () => {
+    const answer = await ed.action<{ files: string[] }>('select');
+    if (answer) {
+      setFiles(answer.files);
+      setChosen([]);
+    }
+  };
+  const read = async () => {
+    const answer = await ed.action<{ read: string[] }>('read', { files: chosen });
+    if (answer) ed.setNotice({ error: false, text: `${t('Read file')}: ${answer.read.join(', ')}` });
+  };
+  const pick = (name: string) => {
+    if (!multi) return setChosen([name]);
+    setChosen(chosen.includes(name) ? chosen.filter((n) => n !== name) : [...chosen, name]);
+  };
+
+  return (
+    <EditorFrame ed={ed} caption="Load Heats">
+      <div class="groups">
+        <Group caption="Folder">
+          <ChoiceField ed={ed} name="Folder" label={t('Folder')} onValue={() => setFiles([])} />
+          <label class="field" data-hint={t('Multi files select')}>
+            <span>{t('Multi files select')}</span>
+            <input
+              type="checkbox"
+              name="MultiSelect"
+              checked={multi}
+              onChange={(e) => {
+                ed.set('MultiSelect', (e.target as HTMLInputElement).checked);
+                setChosen(chosen.slice(0, 1));
+              }}
+            />
+          </label>
+          <div class="buttons">
+            <button name="select" data-hint={t('Select files')} onClick={select}>{t('Select files')}</button>
+            <button name="read" disabled={chosen.length === 0} data-hint={t('Read file')} onClick={read}>{t('Read file')}</button>
+          </div>
+        </Group>
+        <Group caption="Files">
+          <div class="file-list" role="listbox" aria-multiselectable={multi}>
+            {files.length === 0 && <span class="field-note">{t('No files listed: press "Select files"')}</span>}
+            {files.map((n) => (
+              <button key={n} role="option" aria-selected={chosen.includes(n)} class={'file-entry' + (chosen.includes(n) ? ' chosen' : '')} onClick={() => pick(n)}>
+                {n}
+              </button>
+            ))}
+          </div>
+        </Group>
+      </div>
+    </EditorFrame>
+  );
+}
