@@ -4,6 +4,9 @@
 #pragma once
 
 #include <array>
+#include <memory>
+
+#include "views/editor.h"
 
 namespace tavora {
 
@@ -26,5 +29,8 @@ struct TMouldShown {
 /// The oscillation quantities are computed afresh (and stored in the mould), the heat-balance
 /// values are those of the last computation.
 TMouldShown MouldShown(TMould& mould);
+
+/// The mould editor ("Mold"): pages "Basic", "Distribution", powder and breakout thermocouples.
+std::unique_ptr<TEditor> MakeMouldEditor();
 
 }  // namespace tavora

@@ -2,8 +2,11 @@
 // counts it only shows, and the tables of segments, nozzle rows and rollers it shows.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "views/editor.h"
 
 namespace tavora {
 
@@ -37,5 +40,8 @@ TShownTable SegmentTable(const TCaster& caster);
 /// Nozzle rows or rollers of one face: 0 small radius, 1 large radius, 2 side.
 TShownTable NozzleRowTable(const TInitData& data, int face);
 TShownTable RollerTable(const TInitData& data, int face);
+
+/// The caster editor ("Setting dimension of Caster").
+std::unique_ptr<TEditor> MakeCasterEditor();
 
 }  // namespace tavora

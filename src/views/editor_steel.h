@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/model_types.h"
+#include "views/editor.h"
 
 namespace tavora {
 
@@ -53,6 +54,9 @@ bool IsSteelFile(const std::string& name);
 /// workbook: ReadToXLSX; then Evalue) and returns the copy; `steel` stays as it is. Throws
 /// std::runtime_error when the file cannot be read.
 ToSteel ReadSteelFile(const ToSteel& steel, const std::filesystem::path& file);
+
+/// The steel editor ("Properties of steel").
+std::unique_ptr<TEditor> MakeSteelEditor();
 
 /// Name of a chart picture of the steel view: "Steel_" + chart name + "_" + steel number, with
 /// characters that could leave the folder replaced.

@@ -3,7 +3,10 @@
 // water calculation from the curves and what leaving the editor recomputes.
 #pragma once
 
+#include <memory>
 #include <vector>
+
+#include "views/editor.h"
 
 namespace tavora {
 
@@ -38,5 +41,8 @@ TZoneCurve ZoneCurve(const TCoolingZone& zone);
 void WaterCalculation(TSecondaryCooling& cooling, double cast_speed);
 /// On leaving: every zone recomputes its curve parabola and its basic settings.
 void RecomputeZones(TSecondaryCooling& cooling);
+
+/// The secondary-cooling editor ("Secondary cooling").
+std::unique_ptr<TEditor> MakeSecondaryEditor();
 
 }  // namespace tavora

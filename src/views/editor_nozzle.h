@@ -3,8 +3,11 @@
 // operating point of the editor's own. The types themselves are shown only, never changed.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "views/editor.h"
 
 namespace tavora {
 
@@ -43,5 +46,8 @@ TNozzleCharts NozzleCalculation(const TNozzle& nozzle, const TNozzleInput& input
 
 /// Nozzles of type `index` (from 0) in the rows of every face of the container's layout.
 int NozzlesOfType(const TInitData& data, int index);
+
+/// The nozzle-type editor: shows the types, never writes them.
+std::unique_ptr<TEditor> MakeNozzleEditor();
 
 }  // namespace tavora

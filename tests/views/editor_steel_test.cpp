@@ -1,6 +1,6 @@
 // The steel editor's model side: recalculation on a copy, the composition written back with the
 // range check only when a range changed, the steel files read on a copy, the property charts.
-#include "views/steel_editor.h"
+#include "views/editor_steel.h"
 
 #include <gtest/gtest.h>
 
@@ -69,16 +69,17 @@ TEST(SteelEditor, SteelFilesAreReadOnACopyAndBadOnesLeaveTheSteel) {
   const auto workbook = written.WriteToXLSX(dir.path());
 
   ToSteel steel;
+  const std::string number = steel.STEEL_NUMBER;
   const ToSteel read = ReadSteelFile(steel, workbook);
   EXPECT_EQ(read.STEEL_NUMBER, "1.7225");
   EXPECT_EQ(read.C, 0.42) << "evaluated: the standard contents become the actual ones";
   EXPECT_EQ(read.FileName, workbook.string());
-  EXPECT_EQ(steel.STEEL_NUMBER, "1.0012");
+  EXPECT_EQ(steel.STEEL_NUMBER, number);
 
   std::ofstream(dir / "broken.um") << "not\na\nproperty\ntext\n1\n2\n3\n4\n5\n6\n7\nx y z\n";
   for (const auto& bad : {dir / "broken.um", dir / "missing.um"})
     EXPECT_THROW(ReadSteelFile(steel, bad), std::exception) << bad;
-  EXPECT_EQ(steel.STEEL_NUMBER, "1.0012");
+  EXPECT_EQ(steel.STEEL_NUMBER, number);
 }
 
 TEST(SteelEditor, ChartsAndFileChoice) {
