@@ -53,8 +53,7 @@ void WriteFileWhole(const fs::path& target, const std::string& bytes) {
   if (error == 0 && ::rename(part.c_str(), target.c_str()) != 0) error = errno;
   if (error != 0) {
     ::unlink(part.c_str());
-    throw std::runtime_error("cannot write " + target.string() + " (" + std::strerror(error) +
-                             ")");
+    throw std::runtime_error("cannot write " + target.string() + " (" + std::strerror(error) + ")");
   }
 }
 

@@ -22,7 +22,7 @@ TSideType Face(int face) {
 }  // namespace
 
 TCasterInput CasterInputOf(const TCaster& c) {
-  return {c.Name,   c.Strand,    c.MoldHeight, c.Length_Top_Straight, c.Top_CURVE_PART,
+  return {c.Name,      c.Strand, c.MoldHeight, c.Length_Top_Straight, c.Top_CURVE_PART,
           c.Top_Angle, c.Radius, c.Angle,      c.StraightPart,        c.Burning};
 }
 
@@ -40,16 +40,16 @@ void StoreCaster(TCaster& c, const TCasterInput& in) {
 }
 
 TShownTable SegmentTable(const TCaster& caster) {
-  TShownTable t{{"Segment", "Name", "Start [mm]", "End [mm]", "Width start [mm]",
-                 "Width end [mm]", "Soft reduction"},
+  TShownTable t{{"Segment", "Name", "Start [mm]", "End [mm]", "Width start [mm]", "Width end [mm]",
+                 "Soft reduction"},
                 {}};
   if (!caster.VSegments) return t;
   const TSegments& s = *caster.VSegments;
   // Slot 0 is the mould; slots 1 … NSegments the segments.
   for (int i = 0; i <= s.GetNSegments() && i < TSegments::kSlots; ++i)
-    t.Rows.push_back({Number(i), s.NameSgm[i], Number(s.StartSegment[i]),
-                      Number(s.EndSegment[i]), Number(s.WidthSegStart[i]),
-                      Number(s.WidthSegEnd[i]), Number(s.SoftReductionYes[i])});
+    t.Rows.push_back({Number(i), s.NameSgm[i], Number(s.StartSegment[i]), Number(s.EndSegment[i]),
+                      Number(s.WidthSegStart[i]), Number(s.WidthSegEnd[i]),
+                      Number(s.SoftReductionYes[i])});
   return t;
 }
 
@@ -62,16 +62,14 @@ TShownTable NozzleRowTable(const TInitData& data, int face) {
   for (int r = 0; r < layout.GetNuRow(Face(face)); ++r) {
     const TRowNozzle& n = layout.GetNozzle(r, Face(face));
     t.Rows.push_back({Number(r + 1), Number(n.Z), n.Nozzle, Number(n.IDNozzle),
-                      Number(n.NumberNozzle), Number(n.Zone), Number(n.Pitch),
-                      Number(n.Distance), Number(n.Excentric), Number(n.Angle),
-                      Number(n.Segment)});
+                      Number(n.NumberNozzle), Number(n.Zone), Number(n.Pitch), Number(n.Distance),
+                      Number(n.Excentric), Number(n.Angle), Number(n.Segment)});
   }
   return t;
 }
 
 TShownTable RollerTable(const TInitData& data, int face) {
-  TShownTable t{{"Row", "Z [mm]", "Number", "Diameter [mm]", "Length [mm]", "Type", "Segment"},
-                {}};
+  TShownTable t{{"Row", "Z [mm]", "Number", "Diameter [mm]", "Length [mm]", "Type", "Segment"}, {}};
   if (!data.VoRollers) return t;
   const TRollers& rollers = *data.VoRollers;
   for (int r = 0; r < rollers.GetNuRow(Face(face)); ++r)

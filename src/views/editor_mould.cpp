@@ -138,7 +138,8 @@ TMouldValues ValuesOf(const TMould& m) {
 }
 
 void Store(TMould& m, const TMouldValues& v) {
-  for (std::size_t i = 0; i < MouldNumbers().size(); ++i) m.*MouldNumbers()[i].member = v.numbers[i];
+  for (std::size_t i = 0; i < MouldNumbers().size(); ++i)
+    m.*MouldNumbers()[i].member = v.numbers[i];
   for (std::size_t i = 0; i < PowderNumbers().size(); ++i)
     m.VoPowder.get()->*PowderNumbers()[i].member = v.powder[i];
   m.Mold_Type = v.Mold_Type;
@@ -177,7 +178,8 @@ void Read(const json& fields, TMouldValues& v, TEditorAnswer& answer) {
   read.Choice("TokBySpeedYes", v.TokBySpeedYes, 2);
   read.Integer("IDpowder", v.IDpowder, 0, 999999);
   read.Text("NamePowder", v.NamePowder);
-  for (int i = 0; i < 4; ++i) read.Integer(kBreakCounts[i].key, v.counts[i], 0, TMould::kBreakSlots);
+  for (int i = 0; i < 4; ++i)
+    read.Integer(kBreakCounts[i].key, v.counts[i], 0, TMould::kBreakSlots);
   for (int g = 0; g < kGroups; ++g)
     for (int n = 1; n <= kGridRows; ++n) {
       read.Number(GridKey(g, n), v.Z[g][n], kGridHeight);
@@ -200,9 +202,15 @@ json LimitsOf() {
 
 json ShownJson(TMould& m) {
   const TMouldShown s = MouldShown(m);
-  return {{"Level", s.Level},     {"Tstrip", s.Tstrip}, {"Dmarks", s.Dmarks},
-          {"Qpowder", s.Qpowder}, {"Dt", s.Dt},         {"Q", s.Q},
-          {"Flux", s.Flux},       {"HTC", s.HTC},       {"Qoverall", s.Qoverall},
+  return {{"Level", s.Level},
+          {"Tstrip", s.Tstrip},
+          {"Dmarks", s.Dmarks},
+          {"Qpowder", s.Qpowder},
+          {"Dt", s.Dt},
+          {"Q", s.Q},
+          {"Flux", s.Flux},
+          {"HTC", s.HTC},
+          {"Qoverall", s.Qoverall},
           {"Distribution", s.Distribution}};
 }
 

@@ -14,10 +14,10 @@ class TMould;
 
 /// Per face in the order SR, LR, left, right.
 struct TMouldShown {
-  double Level = 0;    ///< mm below the mould top
-  double Tstrip = 0;   ///< s
-  double Dmarks = 0;   ///< mm
-  double Qpowder = 0;  ///< kg/m²
+  double Level = 0;              ///< mm below the mould top
+  double Tstrip = 0;             ///< s
+  double Dmarks = 0;             ///< mm
+  double Qpowder = 0;            ///< kg/m²
   std::array<double, 4> Dt{};    ///< water temperature rise, K
   std::array<double, 4> Q{};     ///< face heat, W
   std::array<double, 4> Flux{};  ///< mean heat flux, W/m²

@@ -76,10 +76,10 @@ namespace {
 
 constexpr int kCodeCalculation = 853;
 constexpr int kCodePicture = 852;
-constexpr TNumberLimits kFlow{0, 1000, 0.1};            ///< l/min per nozzle
-constexpr TNumberLimits kSpeed{0, 8, 0.1};              ///< m/min
+constexpr TNumberLimits kFlow{0, 1000, 0.1};  ///< l/min per nozzle
+constexpr TNumberLimits kSpeed{0, 8, 0.1};    ///< m/min
 constexpr TNumberLimits kAirFlow{0, 10000, 1};
-constexpr TNumberLimits kWaterTemperature{0, 100, 1};   ///< °C
+constexpr TNumberLimits kWaterTemperature{0, 100, 1};  ///< °C
 
 json SeriesJson(const std::vector<TNozzleSeries>& list) {
   json out = json::array();
@@ -110,11 +110,14 @@ json TypeValues(const TInitData& model, const TNozzle& n, int index) {
           {"FileNozzleName", n.FileNozzleName}};
 }
 
-// Map spacings of the strand mesh: across the thickness for a type that sprays a narrow face.
+// Map spacings of the strand mesh (across the thickness for a type that sprays a narrow face),
+// but no coarser than kChartSpacing: on a coarse mesh the map would hold a point or two, and
+// the chart is there to show the spray's shape.
+constexpr double kChartSpacing = 5;  ///< mm
 void Spacings(const TInitData& model, const TNozzle& n, double& dx, double& dz) {
   const TSlab& slab = *model.VoSlab;
-  dx = n.HeightYes == 1 ? slab.dh : slab.dw;
-  dz = slab.dz;
+  dx = std::min(n.HeightYes == 1 ? slab.dh : slab.dw, kChartSpacing);
+  dz = std::min(slab.dz, kChartSpacing);
 }
 
 json Charts(const TInitData& model, const TNozzle& n, const TNozzleInput& in) {
@@ -191,7 +194,8 @@ class TNozzleEditor : public TEditor {
  private:
   static json Calculation(TInitData& model, const json& body) {
     TEditorAnswer answer;
-    TFieldReader read(body.value("fields", json::object()), answer);
+    const json fields = body.value("fields", json::object());  // the reader keeps a reference
+    TFieldReader read(fields, answer);
     std::lock_guard lock(model.ModelLock);
     int index = 0;
     read.Integer("Type", index, 0, std::max(model.VoNozzles->NuNozzle() - 1, 0));
@@ -201,17 +205,18 @@ class TNozzleEditor : public TEditor {
     read.Number("AirFlow", in.AirFlow, kAirFlow);
     read.Number("WaterTemperature", in.WaterTemperature, kWaterTemperature);
     if (!answer.Written())
-      throw TEditorRefusal(422, kCodeEditorRefused,
-                           "Values not written: a field does not fit (" +
-                               answer.Errors.begin()->first + ")");
+      throw TEditorRefusal(
+          422, kCodeEditorRefused,
+          "Values not written: a field does not fit (" + answer.Errors.begin()->first + ")");
     try {
-      return {{"fields", InputFields(index, in)}, {"charts", Charts(model, TypeAt(model, index), in)}};
+      return {{"fields", InputFields(index, in)},
+              {"charts", Charts(model, TypeAt(model, index), in)}};
     } catch (const TEditorRefusal&) {
       throw;
     } catch (const std::exception& e) {
-      throw TEditorRefusal(422, kCodeCalculation,
-                           std::string("Characteristic of the nozzle cannot be calculated: ") +
-                               e.what());
+      throw TEditorRefusal(
+          422, kCodeCalculation,
+          std::string("Characteristic of the nozzle cannot be calculated: ") + e.what());
     }
   }
 

@@ -16,9 +16,9 @@ class TNozzle;
 
 /// The editor's "Actual Input": the operating point of "Calculation".
 struct TNozzleInput {
-  double WaterFlow = 10;        ///< l/min through one nozzle
-  double CastingSpeed = 1.0;    ///< m/min
-  double AirFlow = 0;           ///< shown with the point; the correlation does not take it
+  double WaterFlow = 10;         ///< l/min through one nozzle
+  double CastingSpeed = 1.0;     ///< m/min
+  double AirFlow = 0;            ///< shown with the point; the correlation does not take it
   double WaterTemperature = 15;  ///< °C
 };
 

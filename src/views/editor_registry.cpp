@@ -2,14 +2,14 @@
 #include "views/editor.h"
 #include "views/editor_archive.h"
 #include "views/editor_caster.h"
+#include "views/editor_excel.h"
+#include "views/editor_heat.h"
 #include "views/editor_mould.h"
 #include "views/editor_nozzle.h"
 #include "views/editor_secondary.h"
-#include "views/editor_steel.h"
-#include "views/editor_excel.h"
-#include "views/editor_heat.h"
 #include "views/editor_setting.h"
 #include "views/editor_slab.h"
+#include "views/editor_steel.h"
 
 namespace tavora {
 

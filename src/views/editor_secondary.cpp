@@ -5,8 +5,8 @@
 #include "app/init_data.h"
 #include "app/report_message.h"
 #include "app/setting.h"
-#include "caster/heat.h"
 #include "caster/caster.h"
+#include "caster/heat.h"
 #include "cooling/secondary_cooling.h"
 
 namespace tavora {
@@ -19,8 +19,7 @@ int EditorZoneCount(const TInitData& data) {
 }
 
 TZoneInput ZoneInputOf(const TCoolingZone& zone) {
-  return {zone.Flow(), zone.PressureWater(), zone.PressureAir, zone.Corection,
-          zone.NumberNozzles};
+  return {zone.Flow(), zone.PressureWater(), zone.PressureAir, zone.Corection, zone.NumberNozzles};
 }
 
 void StoreZone(TCoolingZone& zone, const TZoneInput& input) {
@@ -66,7 +65,7 @@ using nlohmann::json;
 
 namespace {
 
-constexpr TNumberLimits kFlow{0, 10000, 1};       ///< l/min
+constexpr TNumberLimits kFlow{0, 10000, 1};  ///< l/min
 constexpr TNumberLimits kPressure{0, 100, 0.1};
 constexpr TNumberLimits kCorrection{0, 10, 0.01};
 
@@ -113,8 +112,8 @@ json TableJson(TInitData& model) {
 }
 
 // The shown zone's values over the zone's own; nothing when a field does not fit.
-TCoolingZone* ReadZone(TInitData& model, const json& fields, TZoneInput& in,
-                       TEditorAnswer& answer, int& number) {
+TCoolingZone* ReadZone(TInitData& model, const json& fields, TZoneInput& in, TEditorAnswer& answer,
+                       int& number) {
   TFieldReader read(fields, answer);
   number = 1;
   read.Integer("Zone", number, 1, std::max(EditorZoneCount(model), 1));
@@ -140,11 +139,10 @@ int StoreShown(TInitData& model, const json& body) {
   int number = 1;
   TCoolingZone* zone = ReadZone(model, body.value("fields", json::object()), in, answer, number);
   if (!zone)
-    throw TEditorRefusal(422, kCodeEditorRefused,
-                         "Values not written: a field does not fit (" +
-                             (answer.Errors.empty() ? std::string("Zone")
-                                                    : answer.Errors.begin()->first) +
-                             ")");
+    throw TEditorRefusal(
+        422, kCodeEditorRefused,
+        "Values not written: a field does not fit (" +
+            (answer.Errors.empty() ? std::string("Zone") : answer.Errors.begin()->first) + ")");
   StoreZone(*zone, in);
   return number;
 }

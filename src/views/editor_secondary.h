@@ -21,7 +21,7 @@ int EditorZoneCount(const TInitData& data);
 
 /// The values of the shown zone that the editor stores.
 struct TZoneInput {
-  double Flow = 0;           ///< l/min
+  double Flow = 0;  ///< l/min
   double PressureWater = 0;
   double PressureAir = 0;
   double Corection = 1;

@@ -22,7 +22,8 @@ std::string Upper(std::string text) {
 }
 
 bool EndsWith(const std::string& text, const std::string& tail) {
-  return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+  return text.size() >= tail.size() &&
+         text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
 void PutComposition(ToSteel& steel, const TComposition& composition) {
@@ -37,7 +38,8 @@ void PutComposition(ToSteel& steel, const TComposition& composition) {
 bool RangesDiffer(const ToSteel& steel, const TComposition& composition) {
   const auto& elements = ToSteel::Elements();
   for (std::size_t i = 0; i < elements.size(); ++i)
-    if (steel.*elements[i].min != composition[i].Min || steel.*elements[i].max != composition[i].Max)
+    if (steel.*elements[i].min != composition[i].Min ||
+        steel.*elements[i].max != composition[i].Max)
       return true;
   return false;
 }
@@ -103,7 +105,9 @@ std::vector<TSteelChart> SteelCharts(const ToSteel& steel) {
   for (const Column& c : columns) {
     const auto& v = (steel.*c.values)();
     const std::size_t n = std::min(rows, v.size());
-    charts.push_back({c.name, c.axis, {t.begin(), t.begin() + static_cast<std::ptrdiff_t>(n)},
+    charts.push_back({c.name,
+                      c.axis,
+                      {t.begin(), t.begin() + static_cast<std::ptrdiff_t>(n)},
                       {v.begin(), v.begin() + static_cast<std::ptrdiff_t>(n)}});
   }
   return charts;
@@ -179,7 +183,8 @@ TComposition ReadComposition(const ToSteel& steel, const json& fields, TEditorAn
 
 json PhasesJson(const TSteelPhases& p) {
   json ready = json::object();
-  for (std::size_t i = 0; i < p.Ready.size(); ++i) ready[ToSteel::Elements()[i].symbol] = p.Ready[i];
+  for (std::size_t i = 0; i < p.Ready.size(); ++i)
+    ready[ToSteel::Elements()[i].symbol] = p.Ready[i];
   return {{"phases",
            {{"Tlikvidus", p.Liquidus},
             {"TSolidus", p.Solidus},
@@ -273,9 +278,9 @@ class TSteelEditor : public TEditor {
     const TComposition c =
         ReadComposition(*model.VoSteel, body.value("fields", json::object()), answer);
     if (!answer.Written())
-      throw TEditorRefusal(422, kCodeEditorRefused,
-                           "Values not written: a field does not fit (" +
-                               answer.Errors.begin()->first + ")");
+      throw TEditorRefusal(
+          422, kCodeEditorRefused,
+          "Values not written: a field does not fit (" + answer.Errors.begin()->first + ")");
     return PhasesJson(Recalculation(*model.VoSteel, c));
   }
 
@@ -285,8 +290,7 @@ class TSteelEditor : public TEditor {
     const std::string name = body.value("name", std::string());
     const std::string dir = ConfiguredFolder(folder);
     const auto file = dir.empty() ? std::nullopt : FileInFolder(dir, name);
-    if (!file || !IsSteelFile(name))
-      throw TEditorRefusal(400, 808, "File name leaves its folder");
+    if (!file || !IsSteelFile(name)) throw TEditorRefusal(400, 808, "File name leaves its folder");
     std::lock_guard lock(model.ModelLock);
     try {
       *model.VoSteel = ReadSteelFile(*model.VoSteel, *file);
@@ -304,7 +308,8 @@ class TSteelEditor : public TEditor {
       const auto xml = model.VoSteel->WriteToXML();
       return {{"files", {workbook.filename().string(), xml.filename().string()}}};
     } catch (const std::exception& e) {
-      throw TEditorRefusal(500, kCodeSteelExport, std::string("Export of steel failed: ") + e.what());
+      throw TEditorRefusal(500, kCodeSteelExport,
+                           std::string("Export of steel failed: ") + e.what());
     }
   }
 

@@ -38,8 +38,8 @@ TSteelPhases Recalculation(const ToSteel& steel, const TComposition& composition
 
 /// One property chart: a column of the property table against temperature.
 struct TSteelChart {
-  std::string Name;   ///< "Enthalpy", "Capacity", …
-  std::string Axis;   ///< caption of the value axis with its unit
+  std::string Name;          ///< "Enthalpy", "Capacity", …
+  std::string Axis;          ///< caption of the value axis with its unit
   std::vector<double> x, y;  ///< °C, the property
 };
 /// The seven charts (enthalpy, capacity, conductivity, density, contraction, expansion,

@@ -94,9 +94,14 @@ TEST(SteelEditor, ChartsAndFileChoice) {
   }
   EXPECT_EQ(charts[3].y[2], steel.GetDensity(2));
 
-  for (auto [name, offered] : std::initializer_list<std::pair<const char*, bool>>{
-           {"a.um", true}, {"B.UM", true}, {"Steel_1.xlsx", true}, {"steelX.XLSX", true},
-           {"caster.xlsx", false}, {"old.xls", true}, {"notes.txt", false}})
+  for (auto [name, offered] :
+       std::initializer_list<std::pair<const char*, bool>>{{"a.um", true},
+                                                           {"B.UM", true},
+                                                           {"Steel_1.xlsx", true},
+                                                           {"steelX.XLSX", true},
+                                                           {"caster.xlsx", false},
+                                                           {"old.xls", true},
+                                                           {"notes.txt", false}})
     EXPECT_EQ(IsSteelFile(name), offered) << name;
 
   steel.STEEL_NUMBER = "../1.0012";
