@@ -5,10 +5,10 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { shoot, withApp } from './harness.mjs';
 
-const model = async (address, editor) => (await fetch(`${address}/api/editor/${editor}`)).json();
+const model = async (address, editor) => (await fetch(new URL(`/api/editor/${editor}`, address))).json();
 
 async function open(page, address, view, field) {
-  await page.goto(`${address}/#/${view}`);
+  await page.goto(new URL(`/#/${view}`, address).href);
   await page.locator(`.editor input[name="${field}"], .editor select[name="${field}"]`).first().waitFor();
 }
 
@@ -47,7 +47,10 @@ test('caster editor: a new strand number is stored on leaving, the tables stay a
     const after = await model(address, 'caster');
     assert.equal(after.fields.Radius, 9100);
     assert.deepEqual(after.tables.Segments, before.tables.Segments);
-    assert.deepEqual(after.shown, before.shown);
+    assert.ok(after.shown.Length > before.shown.Length, 'a larger radius makes a longer machine');
+    delete after.shown.Length;
+    delete before.shown.Length;
+    assert.deepEqual(after.shown, before.shown, 'the counts are shown only');
   });
 });
 
@@ -55,8 +58,8 @@ test('steel, mould, secondary-cooling and nozzle editors open with their data an
   await withApp({}, async (page, address) => {
     // Steel: the composition with a range, the property chart, the phase temperatures.
     await open(page, address, 'steels', 'Mn');
-    await page.locator('.editor-chart[data-chart="Enthalpy"]').waitFor();
-    assert.ok(Number(await page.locator('.editor-chart').getAttribute('data-points')) > 10);
+    const points = () => page.locator('.editor-chart[data-chart="Enthalpy"]').getAttribute('data-points');
+    await until(async () => Number(await points()) > 10, 'the enthalpy chart drawn');
     await shoot(page, 'editor-steel');
     await typeInto(page, 'Mn', 1.2);
     await page.locator('button[name="recalculation"]').click();
