@@ -67,6 +67,9 @@ export function SteelEditor() {
     if (answer) setSaved(answer.files.join(', '));
   };
 
+  // An element whose minimum and maximum are both 0 has no range given: it is not shown as out
+  // of its range (the range check itself still says so when a range is changed).
+  const noRange = (e: string) => !Number(ed.fields[`${e}_min`]) && !Number(ed.fields[`${e}_max`]);
   const s = shown;
   const shownChart = s?.charts[Math.min(chart, (s?.charts.length ?? 1) - 1)];
   chartName.current = shownChart?.name ?? '';
@@ -153,7 +156,7 @@ export function SteelEditor() {
                 {s.elements.map((e) => (
                   <tr key={e}>
                     <th>{e}</th>
-                    <CellInput ed={ed} name={e} warn={s.ready[e] === false} />
+                    <CellInput ed={ed} name={e} warn={s.ready[e] === false && !noRange(e)} />
                     <CellInput ed={ed} name={`${e}_min`} />
                     <CellInput ed={ed} name={`${e}_max`} />
                     <td class="standard">{formatNumber(s.standard[e])}</td>
@@ -161,6 +164,7 @@ export function SteelEditor() {
                 ))}
               </tbody>
             </table>
+            <p class="hint-line">{t('Red: the actual content lies outside its range')}</p>
           </Group>
           <div class="steel-charts">
             <div class="pages">
