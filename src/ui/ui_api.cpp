@@ -200,11 +200,14 @@ void TUiApi::Status(httplib::Response& res) {
   }
   const auto list = MessageList();
   int output = 0;
-  double time_output = 20;
+  double time_output = 20, pool = 0;
   {
     std::lock_guard lock(run_mutex_);
-    if (InitData && InitData->VoTemperature)
-      output = InitData->VoTemperature->Snapshot()->NumberCalculation;
+    if (InitData && InitData->VoTemperature) {
+      const auto field = InitData->VoTemperature->Snapshot();
+      output = field->NumberCalculation;
+      pool = field->LiquidPoolLengthMax;
+    }
     if (Setting) time_output = Setting->TimeOutput;
   }
   SendJson(res, {{"running", DMglobal && DMglobal->StartYes()},
@@ -212,6 +215,7 @@ void TUiApi::Status(httplib::Response& res) {
                  {"cpu",
                   {{"text", ProcessorText(load)}, {"level", static_cast<int>(std::lround(load))}}},
                  {"output", output},
+                 {"pool", pool},
                  {"timeOutput", time_output},
                  {"messages", list ? list->Count() : 0},
                  {"hint", list ? list->Hint() : std::string()},

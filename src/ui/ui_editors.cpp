@@ -45,7 +45,6 @@ void Write(const TEditor& editor, const json& body, httplib::Response& res) {
     answer = editor.Apply(*InitData, fields);
     loaded = editor.Load(*InitData);
   }
-  ShowLanguage(Setting->iLang);  // the settings editor's language choice
   if (!answer.Written()) {
     ReportMessage(kKindWarning, kCodeEditorRefused,
                   Translate("Values not written: a field does not fit") + " (" +
@@ -106,6 +105,7 @@ void TUiApi::Editor(const httplib::Request& req, httplib::Response& res, const s
     res.status = 500;
     SendJson(res, {{"error", {{"code", kCodeException}, {"text", e.what()}}}});
   }
+  ShowLanguage(Setting->iLang);  // the settings editor's language choice
 }
 
 void TUiApi::RegisterEditors(httplib::Server& http) {

@@ -82,6 +82,8 @@ void TFieldReader::Refuse(const std::string& name, const std::string& text) {
 
 json LimitsJson(const TNumberLimits& limits) { return {limits.Min, limits.Max, limits.Step}; }
 
+void RefuseRequest() { throw TEditorRefusal(400, 809, "Request not understood"); }
+
 json TEditor::Action(TInitData&, std::string_view, const json&) const {
   throw TEditorRefusal(404, 809, "Request not understood");
 }

@@ -37,6 +37,9 @@ class TEditorRefusal : public std::runtime_error {
   int Code;
 };
 
+/// Throws the refusal of a request whose body does not fit its action (809).
+[[noreturn]] void RefuseRequest();
+
 /// Limits of a numeric control: the value is kept within [Min, Max]; Step is the arrows'.
 struct TNumberLimits {
   double Min = 0;

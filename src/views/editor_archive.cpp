@@ -41,7 +41,7 @@ class TArchiveEditor : public TEditor {
     const auto& names = ConfiguredFolderNames();
     if (!folder.is_number_integer() || folder.get<int>() < 0 ||
         folder.get<std::size_t>() >= names.size())
-      throw TEditorRefusal(400, 809, "Request not understood");
+      RefuseRequest();
     return names[folder.get<std::size_t>()];
   }
 
@@ -50,15 +50,14 @@ class TArchiveEditor : public TEditor {
   static json Read(TInitData& model, const json& body) {
     const std::string folder = FolderName(body);
     const json names = body.value("files", json::array());
-    if (!names.is_array() || names.empty())
-      throw TEditorRefusal(400, 809, "Request not understood");
+    if (!names.is_array() || names.empty()) RefuseRequest();
     if (DMglobal->StartYes()) {
       DMglobal->ReadFieldFromArchiv();  // reports 55 and reads nothing
       throw TEditorRefusal(409, kCodeRunning, "The archive file don not read. Simulation run.");
     }
     json read = json::array();
     for (const json& name : names) {
-      if (!name.is_string()) throw TEditorRefusal(400, 809, "Request not understood");
+      if (!name.is_string()) RefuseRequest();
       DMglobal->ArchivField = ChosenWorkbook(folder, name.get<std::string>()).string();
       const TTemperatureFile* before = model.VoTemperature.get();
       DMglobal->ReadFieldFromArchiv();

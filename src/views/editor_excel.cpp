@@ -15,19 +15,25 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kMarginRows = 5;  // empty rows and columns shown after the last used ones
+// Empty rows and columns shown after the last used ones, and the least shown, so that cells
+// can be filled beyond the used range as in any spreadsheet.
+constexpr int kMarginRows = 5;
 constexpr int kMarginCols = 3;
+constexpr int kLeastRows = 30;
+constexpr int kLeastCols = 30;
 
 // The file a request names as {"folder", "name"}.
 fs::path FileOf(const json& body, const char* key) {
   const json file = body.value(key, json::object());
-  if (!file.is_object()) throw TEditorRefusal(400, 809, "Request not understood");
-  return ChosenWorkbook(file.value("folder", std::string()), file.value("name", std::string()));
+  const json folder = file.is_object() ? file.value("folder", json()) : json();
+  const json name = file.is_object() ? file.value("name", json()) : json();
+  if (!folder.is_string() || !name.is_string()) RefuseRequest();
+  return ChosenWorkbook(folder.get<std::string>(), name.get<std::string>());
 }
 
 json SheetJson(const Sheet& sheet, std::size_t& cells) {
-  const int rows = sheet.LastRow() + 1 + kMarginRows;
-  const int cols = sheet.LastCol() + 1 + kMarginCols;
+  const int rows = std::max(sheet.LastRow() + 1 + kMarginRows, kLeastRows);
+  const int cols = std::max(sheet.LastCol() + 1 + kMarginCols, kLeastCols);
   json columns = json::array();
   for (int c = 0; c < cols; ++c) columns.push_back(ColumnLetters(c));
   json grid = json::array();
@@ -109,19 +115,18 @@ class TExcelEditor : public TEditor {
     const fs::path target = FileOf(body, "file");
     Workbook book = ReadBook(source);
     const json edits = body.value("edits", json::array());
-    if (!edits.is_array()) throw TEditorRefusal(400, 809, "Request not understood");
+    if (!edits.is_array()) RefuseRequest();
     try {
       for (const json& e : edits) {
         const int s = e.at("sheet").get<int>();
-        if (s < 0 || s >= book.SheetCount())
-          throw TEditorRefusal(400, 809, "Request not understood");
+        if (s < 0 || s >= book.SheetCount()) RefuseRequest();
         SetCellText(book.At(s), e.at("col").get<int>(), e.at("row").get<int>(),
                     e.at("text").get<std::string>());
       }
     } catch (const json::exception&) {
-      throw TEditorRefusal(400, 809, "Request not understood");
+      RefuseRequest();
     } catch (const WorkbookError&) {
-      throw TEditorRefusal(400, 809, "Request not understood");  // a cell outside any sheet
+      RefuseRequest();  // a cell outside any sheet
     }
     try {
       book.Save(target);

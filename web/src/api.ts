@@ -84,6 +84,8 @@ export interface Status {
   counter: number;
   cpu: { text: string; level: number };
   output: number;
+  /// Liquid pool length of the last analysed output, mm.
+  pool: number;
   timeOutput: number;
   messages: number;
   hint: string;

@@ -14,8 +14,8 @@ export function HeatEditor() {
           <NumberField ed={ed} name="NuHeat" label={t('Heat number')} step={1} min={0} />
           <NumberField ed={ed} name="Sequence" label={t('Sequence')} step={1} min={0} />
           <NumberField ed={ed} name="OrderSeqence" label={t('Position in sequence')} step={1} min={0} />
-          <NumberField ed={ed} name="CastLength" label={t('Casting length')} hint={t('Casting length of start sequence')} />
-          <NumberField ed={ed} name="CastLengthStart" label={t('Start length')} />
+          <NumberField ed={ed} name="CastLength" label={`${t('Casting length')} [mm]`} hint={t('Casting length of start sequence')} />
+          <NumberField ed={ed} name="CastLengthStart" label={`${t('Start length')} [m]`} />
         </Group>
         <Group caption="Casting">
           <NumberField ed={ed} name="TCast" label={t('Castig Temperature [°C]')} />

@@ -59,7 +59,7 @@ export function SettingEditor() {
       </div>
       <div class="buttons">
         <button name="save" data-hint={t('Save configuration')} onClick={save}>{t('Save configuration')}</button>
-        <span class="field-note">{String(ed.data?.settingsFile ?? '')}</span>
+        <span class="settings-file">{t('Settings workbook')}: {String(ed.data?.settingsFile ?? '')}</span>
       </div>
     </EditorFrame>
   );

@@ -37,9 +37,9 @@ export function SlabEditor() {
             </div>
             <div>
               <h4>{t('Dimension of element')} [mm]</h4>
-              <NumberField ed={ed} name="dw" label={t('Half width')} readOnly={running || nodes} onValue={changed} />
-              <NumberField ed={ed} name="dh" label={t('Thickness')} readOnly={running || nodes} onValue={changed} />
-              <NumberField ed={ed} name="dz" label={t('Length')} readOnly={running || nodes} onValue={changed} />
+              <NumberField ed={ed} name="dw" digits={3} label={t('Half width')} readOnly={running || nodes} onValue={changed} />
+              <NumberField ed={ed} name="dh" digits={3} label={t('Thickness')} readOnly={running || nodes} onValue={changed} />
+              <NumberField ed={ed} name="dz" digits={3} label={t('Length')} readOnly={running || nodes} onValue={changed} />
             </div>
           </div>
         </Group>

@@ -33,10 +33,12 @@ function Field(props: FieldProps & { children: ComponentChildren }) {
 
 /// A number within the field's limits (from the editor's "limits", or the props): a typed value
 /// outside them is limited as the field would limit it; an empty field is refused at the field.
-export function NumberField(props: FieldProps & { min?: number; max?: number; step?: number; onValue?: (v: number) => void }) {
+/// `digits` rounds what is shown (a computed length), never the value kept and written.
+export function NumberField(props: FieldProps & { min?: number; max?: number; step?: number; digits?: number; onValue?: (v: number) => void }) {
   const { ed, name } = props;
   const [min, max, step] = ed.data?.limits?.[name] ?? [props.min, props.max, props.step];
-  const value = ed.fields[name] as number | undefined;
+  const kept = ed.fields[name] as number | undefined;
+  const value = kept !== undefined && props.digits !== undefined ? Number(kept.toFixed(props.digits)) : kept;
   return (
     <Field {...props}>
       <input
