@@ -238,6 +238,11 @@ TEST_F(UiEditorsBTest, NozzleEditorCalculatesWithoutChangingTheTypes) {
   EXPECT_EQ(stopped->status, 422);
   EXPECT_EQ(ErrorCode(stopped), 853);
 
+  // A request of the wrong shape is refused as such, not taken for a failure of the program.
+  auto wrong = Post("/api/editor/nozzles/type", {{"type", "first"}});
+  EXPECT_EQ(wrong->status, 400);
+  EXPECT_EQ(ErrorCode(wrong), 809);
+
   auto close = Post("/api/editor/nozzles/close", {{"fields", {{"WaterFlow", 30}}}});
   EXPECT_EQ(close->status, 200);
   EXPECT_EQ(type.htc, htc) << "the types are shown, not written";
