@@ -5,6 +5,7 @@
 #include "app/setting.h"
 #include "caster/caster.h"
 #include "caster/nozzle_layout.h"
+#include "cooling/nozzle.h"
 #include "cooling/rollers.h"
 #include "platform/number_format.h"
 
@@ -14,6 +15,12 @@ namespace {
 
 std::string Number(double v) { return FormatFloat(v); }
 std::string Number(int v) { return std::to_string(v); }
+
+// The nozzle type a row names, with the type's name where the list has it ("6: 612.450.16").
+std::string TypeName(const TInitData& data, int id) {
+  const TNozzle* type = data.VoNozzles ? data.VoNozzles->GetNozzle(id - 1) : nullptr;
+  return type && !type->Nozzle.empty() ? Number(id) + ": " + type->Nozzle : Number(id);
+}
 
 TSideType Face(int face) {
   return face == 0 ? TSideType::SmallR : face == 1 ? TSideType::LargeR : TSideType::Side;
@@ -61,7 +68,7 @@ TShownTable NozzleRowTable(const TInitData& data, int face) {
   const TNozzleLayout& layout = *data.VoNozzleLayout;
   for (int r = 0; r < layout.GetNuRow(Face(face)); ++r) {
     const TRowNozzle& n = layout.GetNozzle(r, Face(face));
-    t.Rows.push_back({Number(r + 1), Number(n.Z), n.Nozzle, Number(n.IDNozzle),
+    t.Rows.push_back({Number(r + 1), Number(n.Z), n.Nozzle, TypeName(data, n.IDNozzle),
                       Number(n.NumberNozzle), Number(n.Zone), Number(n.Pitch), Number(n.Distance),
                       Number(n.Excentric), Number(n.Angle), Number(n.Segment)});
   }

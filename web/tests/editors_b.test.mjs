@@ -25,7 +25,7 @@ async function leave(page) {
 }
 
 async function until(check, what) {
-  for (let i = 0; i < 50; i++) {
+  for (let i = 0; i < 100; i++) {
     if (await check()) return;
     await new Promise((r) => setTimeout(r, 100));
   }

@@ -82,7 +82,11 @@ export function CasterEditor() {
             { caption: 'Dimension caster', content: dimensions },
             ...TABLES.map((name) => ({
               caption: name,
-              content: () => <ReadOnlyTable name={name} columns={s.tables[name].columns} rows={s.tables[name].rows} />,
+              content: () => (
+                <div class="table-scroll">
+                  <ReadOnlyTable name={name} columns={s.tables[name].columns} rows={s.tables[name].rows} />
+                </div>
+              ),
             })),
           ]}
         />

@@ -179,8 +179,10 @@ export function MouldEditor() {
   const ed = useEditor('mold');
   const [shown, setShown] = useState<Shown | null>(null);
   const [failed, setFailed] = useState(false);
+  // Shown values come from the opening and then from the buttons' answers only, so that the
+  // reload of a write cannot land after (and over) the answer of "Calculate".
   useEffect(() => {
-    if (ed.data) setShown(ed.data.shown as Shown);
+    if (ed.data && !shown) setShown(ed.data.shown as Shown);
   }, [ed.data]);
   const calculate = async () => {
     if (!(await ed.write())) return;

@@ -91,7 +91,9 @@ export function SecondaryEditor() {
                 content: () => (
                   <>
                     <p class="hint-line">{t('Curve flow at the casting speed of the heat')}: {formatNumber(shown.table.speed)} m/min</p>
-                    <ReadOnlyTable name="zones" columns={shown.table.columns} rows={shown.table.rows} />
+                    <div class="table-scroll">
+                      <ReadOnlyTable name="zones" columns={shown.table.columns} rows={shown.table.rows} />
+                    </div>
                   </>
                 ),
               },
