@@ -29,10 +29,22 @@ void SendJson(httplib::Response& res, const json& body) {
   res.set_content(body.dump(), "application/json");
 }
 
+// Per-field texts in the program's own words: the page passes them through the dictionary.
 json TextsJson(const std::map<std::string, std::string>& texts) {
   json out = json::object();
-  for (const auto& [field, text] : texts) out[field] = UiText(text);
+  for (const auto& [field, text] : texts) out[field] = text;
   return out;
+}
+
+// A write refused because fields do not fit: said once, and answered per field.
+void SendNotWritten(httplib::Response& res, const TEditorAnswer& answer) {
+  const std::string text = "Values not written: a field does not fit";
+  ReportMessage(kKindWarning, kCodeEditorRefused,
+                Translate(text) + " (" + answer.Errors.begin()->first + ")");
+  res.status = 422;
+  SendJson(res, {{"error", {{"code", kCodeEditorRefused}, {"text", UiText(text)}}},
+                 {"errors", TextsJson(answer.Errors)},
+                 {"notes", TextsJson(answer.Notes)}});
 }
 
 // Writes the request's fields; the answer carries the reloaded controls, or the refusals.
@@ -45,18 +57,8 @@ void Write(const TEditor& editor, const json& body, httplib::Response& res) {
     answer = editor.Apply(*InitData, fields);
     loaded = editor.Load(*InitData);
   }
-  if (!answer.Written()) {
-    ReportMessage(kKindWarning, kCodeEditorRefused,
-                  Translate("Values not written: a field does not fit") + " (" +
-                      answer.Errors.begin()->first + ")");
-    res.status = 422;
-    SendJson(res, {{"error",
-                    {{"code", kCodeEditorRefused},
-                     {"text", UiText("Values not written: a field does not fit")}}},
-                   {"errors", TextsJson(answer.Errors)},
-                   {"notes", TextsJson(answer.Notes)}});
-    return;
-  }
+  ShowLanguage(Setting->iLang);  // the settings editor's language choice
+  if (!answer.Written()) return SendNotWritten(res, answer);
   loaded["notes"] = TextsJson(answer.Notes);
   loaded["written"] = true;
   SendJson(res, loaded);
@@ -97,7 +99,9 @@ void TUiApi::Editor(const httplib::Request& req, httplib::Response& res, const s
       return Write(editor, body, res);
     }
     SendJson(res, editor.Action(*InitData, action, body));
+    ShowLanguage(Setting->iLang);
   } catch (const TEditorRefusal& refusal) {
+    if (!refusal.Fields.Written()) return SendNotWritten(res, refusal.Fields);
     SendError(res, refusal.Status, refusal.Code, refusal.what());
   } catch (const json::exception&) {
     // A button's request of the wrong shape (a text where its action takes a number).
@@ -108,7 +112,6 @@ void TUiApi::Editor(const httplib::Request& req, httplib::Response& res, const s
     res.status = 500;
     SendJson(res, {{"error", {{"code", kCodeException}, {"text", e.what()}}}});
   }
-  ShowLanguage(Setting->iLang);  // the settings editor's language choice
 }
 
 void TUiApi::RegisterEditors(httplib::Server& http) {

@@ -28,17 +28,31 @@ struct TEditorAnswer {
   bool Written() const { return Errors.empty(); }
 };
 
-/// A refused action (a button that cannot act now): HTTP status, message code and text.
+/// A refused action (a button that cannot act now): HTTP status, message code and text, and
+/// for fields that do not fit, the answer with their errors.
 class TEditorRefusal : public std::runtime_error {
  public:
   TEditorRefusal(int status, int code, const std::string& text)
       : std::runtime_error(text), Status(status), Code(code) {}
+  /// The fields of an action's write do not fit (840); nothing was written.
+  explicit TEditorRefusal(TEditorAnswer answer)
+      : TEditorRefusal(422, kCodeEditorRefused, "Values not written: a field does not fit") {
+    Fields = std::move(answer);
+  }
   int Status;
   int Code;
+  TEditorAnswer Fields;
 };
 
 /// Throws the refusal of a request whose body does not fit its action (809).
 [[noreturn]] void RefuseRequest();
+
+/// The model object an editor works on; a container without it refuses the request (420).
+template <class T>
+T& Need(const std::unique_ptr<T>& object) {
+  if (!object) throw TEditorRefusal(503, 420, "Exception of init class and read configuration");
+  return *object;
+}
 
 /// Limits of a numeric control: the value is kept within [Min, Max]; Step is the arrows'.
 struct TNumberLimits {

@@ -31,7 +31,7 @@ class THeatEditor : public TEditor {
   }
 
   json Load(TInitData& model) const override {
-    const THeat& h = *model.VoHeat;
+    const THeat& h = Need(model.VoHeat);
     return {{"fields",
              {{"Order", ShownOrder(model)},
               {"CastLength", h.CastLength},
@@ -51,7 +51,7 @@ class THeatEditor : public TEditor {
   }
 
   TEditorAnswer Apply(TInitData& model, const json& fields) const override {
-    THeat& h = *model.VoHeat;
+    THeat& h = Need(model.VoHeat);
     TEditorAnswer answer;
     TFieldReader read(fields, answer);
     int order = h.Order, nu_heat = h.NuHeat, sequence = h.Sequence(), position = h.OrderSeqence;
@@ -87,7 +87,7 @@ class THeatEditor : public TEditor {
     json fields;
     {
       std::lock_guard lock(model.ModelLock);
-      fields = {{"Order", ShownOrder(model)}, {"CastLength", model.VoHeat->CastLength}};
+      fields = {{"Order", ShownOrder(model)}, {"CastLength", Need(model.VoHeat).CastLength}};
     }
     ReportMessage(kKindMessage, 502, Translate("Heat panel return of old data"));
     return {{"fields", fields}};

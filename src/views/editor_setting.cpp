@@ -51,9 +51,11 @@ class TSettingEditor : public TEditor {
     ReportMessage(kKindMessage, 701, Translate("Close panel of global setting of program"));
   }
 
-  json Load(TInitData&) const override {
+  // The time step is the solver's, as on the simulation panel: shown from the model (its caster
+  // workbook may set it) and written there as well as into the settings.
+  json Load(TInitData& model) const override {
     ToSetting& s = *Setting;
-    json fields = {{"TimeStep", s.TimeStep},     {"TimeInput", s.TimeInput},
+    json fields = {{"TimeStep", model.TimeStep}, {"TimeInput", s.TimeInput},
                    {"TimeOutput", s.TimeOutput}, {"ServerIP", s.ServerIP},
                    {"ClientIP", s.ClientIP},     {"ServerPort", s.ServerPort},
                    {"ClientPort", s.ClientPort}, {"iLang", s.iLang}};
@@ -71,10 +73,11 @@ class TSettingEditor : public TEditor {
             {"settingsFile", s.lXLSConfigName}};
   }
 
-  TEditorAnswer Apply(TInitData&, const json& fields) const override {
+  TEditorAnswer Apply(TInitData& model, const json& fields) const override {
     // The fields on a settings object of their own, written only when all fit.
     ToSetting staged;
     Transfer(*Setting, staged);
+    staged.TimeStep = model.TimeStep;
     TEditorAnswer answer;
     TFieldReader read(fields, answer);
     read.Number("TimeStep", staged.TimeStep, kTimeStepLimits);
@@ -94,6 +97,7 @@ class TSettingEditor : public TEditor {
       ReadWorkbook(read, key, Setting->DirInput, staged.DirInput, WorkbookField(staged, key));
     if (!answer.Written()) return answer;
     Transfer(staged, *Setting);
+    model.TimeStep = staged.TimeStep;
     return answer;
   }
 
@@ -101,9 +105,8 @@ class TSettingEditor : public TEditor {
     if (action != "save") return TEditor::Action(model, action, body);
     if (body.contains("fields")) {
       std::lock_guard lock(model.ModelLock);
-      const TEditorAnswer answer = Apply(model, body.at("fields"));
-      if (!answer.Written())
-        throw TEditorRefusal(422, kCodeEditorRefused, "Values not written: a field does not fit");
+      TEditorAnswer answer = Apply(model, body.at("fields"));
+      if (!answer.Written()) throw TEditorRefusal(std::move(answer));
     }
     try {
       Setting->ReadWriteCFG(true);

@@ -41,7 +41,7 @@ class TSlabEditor : public TEditor {
   }
 
   json Load(TInitData& model) const override {
-    return {{"fields", SlabFields(*model.VoSlab, CasterType(model))},
+    return {{"fields", SlabFields(Need(model.VoSlab), CasterType(model))},
             {"limits",
              {{"Width", LimitsJson(kWidthLimits)},
               {"dw", LimitsJson(kElementLimits)},
@@ -82,8 +82,7 @@ class TSlabEditor : public TEditor {
     TEditorAnswer answer;
     int caster_type = CasterType(model);
     const TSlab slab = Staged(model, body.value("fields", json::object()), answer, caster_type);
-    if (!answer.Written())
-      throw TEditorRefusal(422, kCodeEditorRefused, "Values not written: a field does not fit");
+    if (!answer.Written()) throw TEditorRefusal(std::move(answer));
     return {{"fields", SlabFields(slab, caster_type)}};
   }
 
@@ -96,7 +95,7 @@ class TSlabEditor : public TEditor {
   // values with the other three recomputed from them.
   static TSlab Staged(const TInitData& model, const json& fields, TEditorAnswer& answer,
                       int& caster_type) {
-    TSlab s = *model.VoSlab;
+    TSlab s = Need(model.VoSlab);
     TFieldReader read(fields, answer);
     int mode = s.nodeYes ? kModeNodes : kModeElements;
     read.Number("Width", s.Width, kWidthLimits);

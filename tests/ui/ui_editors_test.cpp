@@ -151,7 +151,7 @@ TEST_F(UiEditorsTest, SettingsEditorWritesItsFieldsAndSavesTheSettingsWorkbook) 
     auto write = Post("/api/editor/setting", {{"fields", {{"TimeStep", 1}, {r.field, r.value}}}});
     EXPECT_EQ(write->status, 422) << r.field << " " << r.value;
     EXPECT_TRUE(Json(write)["errors"].contains(r.field)) << r.field;
-    EXPECT_DOUBLE_EQ(Setting->TimeStep, 0.5) << "nothing half-written";
+    EXPECT_DOUBLE_EQ(InitData->TimeStep, 0.5) << "nothing half-written";
   }
 
   auto save = Post("/api/editor/setting/save", {{"fields",
@@ -162,6 +162,7 @@ TEST_F(UiEditorsTest, SettingsEditorWritesItsFieldsAndSavesTheSettingsWorkbook) 
                                                   {"iLang", 1}}}});
   ASSERT_EQ(save->status, 200) << save->body;
   EXPECT_DOUBLE_EQ(Setting->TimeStep, 2.0) << "limited as the panel's field";
+  EXPECT_DOUBLE_EQ(InitData->TimeStep, 2.0) << "the solver's time step, as on the panel";
   EXPECT_EQ(Setting->XLSSteel, input + "plant.xlsx");
   EXPECT_EQ(Setting->ServerIP, "10.0.0.7");
   EXPECT_EQ(Json(Post("/api/texts", {{"texts", {"Yes"}}}))["texts"]["Yes"], "Ano")
@@ -175,8 +176,10 @@ TEST_F(UiEditorsTest, SettingsEditorWritesItsFieldsAndSavesTheSettingsWorkbook) 
   EXPECT_DOUBLE_EQ(reread.TimeStep, 2.0);
   EXPECT_EQ(reread.iLang, 1);
 
-  Post("/api/editor/setting/close", {{"fields", {{"TimeInput", 7}}}});
+  Post("/api/editor/setting/close", {{"fields", {{"TimeInput", 7}, {"iLang", 0}}}});
   EXPECT_DOUBLE_EQ(Setting->TimeInput, 7);
+  EXPECT_EQ(Json(Post("/api/texts", {{"texts", {"Yes"}}}))["texts"]["Yes"], "Yes")
+      << "leaving the editor shows the language chosen in it";
   EXPECT_TRUE(messages_.Has(701, "M"));
 }
 

@@ -58,6 +58,13 @@ export function App() {
     if (ui) document.title = ui.caption;
   }, [ui]);
   const loadUi = () => get<UiInfo>('/api/ui').then(setUi).catch(() => undefined);
+  // The language may also change in the settings editor: the status says which one is shown.
+  useEffect(() => {
+    if (ui && status && status.language !== ui.language) {
+      resetTexts();
+      loadUi();
+    }
+  }, [status?.language]);
   useEffect(() => {
     loadUi();
     if (location.hash === '') go('home');

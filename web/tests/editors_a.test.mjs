@@ -95,6 +95,14 @@ test('heat editor: 1700 °C is stored as 1600; settings and archive editors open
     await page.locator('.toolbar button[aria-label="Global setting"]').click();
     await page.locator('.editor-setting .groups').waitFor();
     assert.equal(await typeInto(page, 'TimeStep', 5), '2');
+    // A refused field is shown at the field and nothing is written.
+    const output = await field(page, 'DirOutput').inputValue();
+    await typeInto(page, 'DirOutput', '/no/such/folder');
+    await page.locator('.editor-setting button[name="save"]').click();
+    await page.locator('.field-error[data-field-error="DirOutput"]').waitFor();
+    await page.locator('.editor-setting .notice.error', { hasText: '840' }).waitFor();
+    await shoot(page, 'editor-setting-refused');
+    await typeInto(page, 'DirOutput', output);
     await shoot(page, 'editor-setting');
     await page.locator('.editor-setting button[name="save"]').click();
     await page.locator('.editor-setting .notice:not(.error)').waitFor();

@@ -57,8 +57,14 @@ export function useEditor(name: string, options: EditorOptions = {}): Editor {
     setFields(d.fields);
     latest.current = d.fields;
   };
-  const failed = (e: unknown) =>
+  // A refusal is said in the notice line, and per field when fields did not fit.
+  const failed = (e: unknown) => {
     setNotice({ error: true, text: e instanceof ApiFailure ? `${e.error.code}: ${e.error.text}` : String(e) });
+    if (e instanceof ApiFailure && e.refusal) {
+      setErrors(e.refusal.errors ?? {});
+      setNotes(e.refusal.notes ?? {});
+    }
+  };
 
   useEffect(() => {
     post<EditorData>(`${base}/open`).then(show).catch(failed);
@@ -99,10 +105,6 @@ export function useEditor(name: string, options: EditorOptions = {}): Editor {
       setNotes(answer.notes ?? {});
       return true;
     } catch (e) {
-      if (e instanceof ApiFailure && e.refusal) {
-        setErrors(e.refusal.errors ?? {});
-        setNotes(e.refusal.notes ?? {});
-      }
       failed(e);
       return false;
     }
@@ -112,6 +114,7 @@ export function useEditor(name: string, options: EditorOptions = {}): Editor {
     setNotice(null);
     try {
       const answer = await post<T & { fields?: Fields }>(`${base}/${button}`, { fields: latest.current ?? fields, ...body });
+      setErrors({});
       if (answer.fields) {
         const next = { ...(latest.current ?? fields), ...answer.fields };
         latest.current = next;
