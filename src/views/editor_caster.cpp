@@ -120,7 +120,7 @@ constexpr TCasterNumber kNumbers[] = {
 json TableJson(const TShownTable& t) { return {{"columns", t.Columns}, {"rows", t.Rows}}; }
 
 json CasterJson(TInitData& model) {
-  TCaster& c = *model.VoCaster;
+  TCaster& c = Need(model.VoCaster);
   const TCasterInput in = CasterInputOf(c);
   json fields = {{"Name", in.Name}, {"Strand", in.Strand}};
   json limits = {{"Strand", LimitsJson({1, kMaxStrand, 1})}};
@@ -168,11 +168,12 @@ class TCasterEditor : public TEditor {
   TEditorAnswer Apply(TInitData& model, const json& fields) const override {
     TEditorAnswer answer;
     TFieldReader read(fields, answer);
-    TCasterInput in = CasterInputOf(*model.VoCaster);
+    TCaster& caster = Need(model.VoCaster);
+    TCasterInput in = CasterInputOf(caster);
     read.Text("Name", in.Name);
     read.Integer("Strand", in.Strand, 1, kMaxStrand);
     for (const auto& n : kNumbers) read.Number(n.key, in.*n.member, n.limits);
-    if (answer.Written()) StoreCaster(*model.VoCaster, in);
+    if (answer.Written()) StoreCaster(caster, in);
     return answer;
   }
 

@@ -239,7 +239,7 @@ class TMouldEditor : public TEditor {
   void ReportClose() const override {}
 
   json Load(TInitData& model) const override {
-    TMould& m = *model.VoMould;
+    TMould& m = Need(model.VoMould);
     return {{"fields", FieldsOf(ValuesOf(m))},
             {"limits", LimitsOf()},
             {"choices",
@@ -253,9 +253,10 @@ class TMouldEditor : public TEditor {
 
   TEditorAnswer Apply(TInitData& model, const json& fields) const override {
     TEditorAnswer answer;
-    TMouldValues v = ValuesOf(*model.VoMould);
+    TMould& mould = Need(model.VoMould);
+    TMouldValues v = ValuesOf(mould);
     Read(fields, v, answer);
-    if (answer.Written()) Store(*model.VoMould, v);
+    if (answer.Written()) Store(mould, v);
     return answer;
   }
 
@@ -263,8 +264,9 @@ class TMouldEditor : public TEditor {
     if (action == "calculate") {
       // The page writes its fields first; the computation takes the mould as it stands.
       std::lock_guard lock(model.ModelLock);
-      const bool done = model.VoMould->CalculationMould();
-      return {{"shown", ShownJson(*model.VoMould)}, {"calculated", done}};
+      TMould& mould = Need(model.VoMould);
+      const bool done = mould.CalculationMould();
+      return {{"shown", ShownJson(mould)}, {"calculated", done}};
     }
     if (action == "return") {
       ReportMessage(kKindMessage, 556, Translate("Retur original data"));

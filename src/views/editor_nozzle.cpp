@@ -115,7 +115,7 @@ json TypeValues(const TInitData& model, const TNozzle& n, int index) {
 // the chart is there to show the spray's shape.
 constexpr double kChartSpacing = 5;  ///< mm
 void Spacings(const TInitData& model, const TNozzle& n, double& dx, double& dz) {
-  const TSlab& slab = *model.VoSlab;
+  const TSlab& slab = Need(model.VoSlab);
   dx = std::min(n.HeightYes == 1 ? slab.dh : slab.dw, kChartSpacing);
   dz = std::min(slab.dz, kChartSpacing);
 }
@@ -204,10 +204,7 @@ class TNozzleEditor : public TEditor {
     read.Number("CastingSpeed", in.CastingSpeed, kSpeed);
     read.Number("AirFlow", in.AirFlow, kAirFlow);
     read.Number("WaterTemperature", in.WaterTemperature, kWaterTemperature);
-    if (!answer.Written())
-      throw TEditorRefusal(
-          422, kCodeEditorRefused,
-          "Values not written: a field does not fit (" + answer.Errors.begin()->first + ")");
+    if (!answer.Written()) throw TEditorRefusal(answer);
     try {
       return {{"fields", InputFields(index, in)},
               {"charts", Charts(model, TypeAt(model, index), in)}};

@@ -12,7 +12,7 @@
 namespace tavora {
 
 int EditorZoneCount(const TInitData& data) {
-  if (!data.VoSecondaryCooling) return 0;
+  if (!data.VoSecondaryCooling || !data.VoHeat) return 0;
   int count = std::min(kMaxEditorZones, data.VoSecondaryCooling->NCircle());
   if (data.VoCaster) count = std::min(count, data.VoCaster->NumberOfCircuts);
   return std::max(count, 0);
@@ -138,11 +138,7 @@ int StoreShown(TInitData& model, const json& body) {
   TZoneInput in;
   int number = 1;
   TCoolingZone* zone = ReadZone(model, body.value("fields", json::object()), in, answer, number);
-  if (!zone)
-    throw TEditorRefusal(
-        422, kCodeEditorRefused,
-        "Values not written: a field does not fit (" +
-            (answer.Errors.empty() ? std::string("Zone") : answer.Errors.begin()->first) + ")");
+  if (!zone) throw TEditorRefusal(answer);
   StoreZone(*zone, in);
   return number;
 }

@@ -254,12 +254,13 @@ class TSteelEditor : public TEditor {
     ReportMessage(kKindMessage, 468, Translate("Close panel of steel properties"));
   }
 
-  json Load(TInitData& model) const override { return SteelJson(*model.VoSteel); }
+  json Load(TInitData& model) const override { return SteelJson(Need(model.VoSteel)); }
 
   TEditorAnswer Apply(TInitData& model, const json& fields) const override {
     TEditorAnswer answer;
-    const TComposition c = ReadComposition(*model.VoSteel, fields, answer);
-    if (answer.Written()) StoreComposition(*model.VoSteel, c);
+    ToSteel& steel = Need(model.VoSteel);
+    const TComposition c = ReadComposition(steel, fields, answer);
+    if (answer.Written()) StoreComposition(steel, c);
     return answer;
   }
 
@@ -277,10 +278,7 @@ class TSteelEditor : public TEditor {
     TEditorAnswer answer;
     const TComposition c =
         ReadComposition(*model.VoSteel, body.value("fields", json::object()), answer);
-    if (!answer.Written())
-      throw TEditorRefusal(
-          422, kCodeEditorRefused,
-          "Values not written: a field does not fit (" + answer.Errors.begin()->first + ")");
+    if (!answer.Written()) throw TEditorRefusal(answer);
     return PhasesJson(Recalculation(*model.VoSteel, c));
   }
 

@@ -171,6 +171,7 @@ TEST_F(UiEditorsBTest, SecondaryEditorStoresTheShownZoneBeforeAnother) {
   auto refused = Post("/api/editor/secondary/zone",
                       {{"fields", {{"Zone", 3}, {"Flow", "much"}}}, {"zone", 1}});
   EXPECT_EQ(refused->status, 422);
+  EXPECT_TRUE(Json(refused)["errors"].contains("Flow")) << "said at the field";
 
   InitData->VoHeat->CastSpeed = 1.4;
   auto water = Post("/api/editor/secondary/water", {{"fields", {{"Zone", 3}}}});
