@@ -4,12 +4,15 @@
 #include <cctype>
 #include <stdexcept>
 
+#include "app/setting.h"
 #include "platform/safe_files.h"
+#include "views/editor.h"
 
 namespace tavora {
 
 namespace {
 
+constexpr int kCodePicture = 852;
 constexpr std::string_view kPrefix = "data:image/png;base64,";
 constexpr std::string_view kPngSignature = "\x89PNG\r\n\x1a\n";
 
@@ -60,6 +63,16 @@ std::filesystem::path WriteChartPicture(const std::filesystem::path& folder,
   const auto file = FreeFileName(folder / (FileNamePart(base) + ".png"));
   WriteFileWhole(file, bytes);
   return file;
+}
+
+nlohmann::json SaveChartPicture(const std::string& base, const nlohmann::json& body) {
+  try {
+    const auto file =
+        WriteChartPicture(Setting->DirOutput, base, body.value("picture", std::string()));
+    return {{"file", file.filename().string()}};
+  } catch (const std::exception& e) {
+    throw TEditorRefusal(422, kCodePicture, std::string("Picture not written: ") + e.what());
+  }
 }
 
 }  // namespace tavora

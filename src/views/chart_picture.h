@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <string>
 
 namespace tavora {
@@ -12,6 +13,10 @@ namespace tavora {
 /// std::runtime_error when the address holds no PNG picture or the file cannot be written.
 std::filesystem::path WriteChartPicture(const std::filesystem::path& folder,
                                         const std::string& base, const std::string& address);
+
+/// An editor's chart picture action: the body's "picture" written into the output folder as
+/// `base`; answers `{"file"}`. Throws TEditorRefusal (852) when no picture can be written.
+nlohmann::json SaveChartPicture(const std::string& base, const nlohmann::json& body);
 
 /// `text` with every character other than letters, digits, '-' and '_' replaced by '_', so that
 /// a name taken from the model stays one file name in its folder.

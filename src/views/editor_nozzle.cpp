@@ -75,7 +75,6 @@ using nlohmann::json;
 namespace {
 
 constexpr int kCodeCalculation = 853;
-constexpr int kCodePicture = 852;
 constexpr TNumberLimits kFlow{0, 1000, 0.1};  ///< l/min per nozzle
 constexpr TNumberLimits kSpeed{0, 8, 0.1};    ///< m/min
 constexpr TNumberLimits kAirFlow{0, 10000, 1};
@@ -227,12 +226,7 @@ class TNozzleEditor : public TEditor {
       const std::string mark = body.value("chart", std::string()) == "N3" ? "-N3-" : "-NT-";
       base = (model.VoCaster ? model.VoCaster->Name : std::string("Caster")) + mark + n.Nozzle;
     }
-    try {
-      const auto file = WriteChartPicture(Setting->DirOutput, base, body.value("picture", ""));
-      return {{"file", file.filename().string()}};
-    } catch (const std::exception& e) {
-      throw TEditorRefusal(422, kCodePicture, std::string("Picture not written: ") + e.what());
-    }
+    return SaveChartPicture(base, body);
   }
 };
 

@@ -151,7 +151,6 @@ namespace {
 
 constexpr int kCodeSteelFile = 850;
 constexpr int kCodeSteelExport = 851;
-constexpr int kCodePicture = 852;
 constexpr TNumberLimits kContentLimits{0, 100, 0.001};  ///< wt%
 
 std::string Key(std::size_t i, const char* set) {
@@ -317,12 +316,7 @@ class TSteelEditor : public TEditor {
       std::lock_guard lock(model.ModelLock);
       base = SteelChartFileName(*model.VoSteel, body.value("chart", std::string("chart")));
     }
-    try {
-      const auto file = WriteChartPicture(Setting->DirOutput, base, body.value("picture", ""));
-      return {{"file", file.filename().string()}};
-    } catch (const std::exception& e) {
-      throw TEditorRefusal(422, kCodePicture, std::string("Picture not written: ") + e.what());
-    }
+    return SaveChartPicture(base, body);
   }
 };
 
