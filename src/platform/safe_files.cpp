@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <regex>
 #include <stdexcept>
@@ -105,6 +106,33 @@ std::string ProbeWritableFolder(const fs::path& folder, std::uintmax_t bytes) {
   if (::close(fd) != 0 && reason.empty()) reason = std::strerror(errno);
   ::unlink(templ.c_str());
   return reason;
+}
+
+void WriteFileWhole(const fs::path& file, std::string_view bytes) {
+  std::string part = PartFileTemplate(file);
+  const int fd = ::mkstemp(part.data());
+  if (fd < 0) throw std::runtime_error(file.string() + ": " + std::strerror(errno));
+  int error = 0;
+  for (std::size_t done = 0; done < bytes.size() && error == 0;) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n > 0)
+      done += static_cast<std::size_t>(n);
+    else if (n == 0)
+      error = EIO;
+    else if (errno != EINTR)
+      error = errno;
+  }
+  if (error == 0 && ::fsync(fd) != 0) error = errno;
+  if (::close(fd) != 0 && error == 0) error = errno;
+  // mkstemp makes the part file private; the picture gets the usual permissions of a new file.
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  if (error == 0 && ::chmod(part.c_str(), 0666 & ~mask) != 0) error = errno;
+  if (error == 0 && ::rename(part.c_str(), file.c_str()) != 0) error = errno;
+  if (error != 0) {
+    ::unlink(part.c_str());
+    throw std::runtime_error(file.string() + ": " + std::strerror(error));
+  }
 }
 
 }  // namespace tavora

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace tavora {
 
@@ -33,5 +34,10 @@ void WriteFileWhole(const std::filesystem::path& target, const std::string& byte
 /// Checks that `folder` exists (creating it) and can take a file of `bytes` bytes: a probe file
 /// is created, given that room and removed. Returns an empty text when it can, else the reason.
 std::string ProbeWritableFolder(const std::filesystem::path& folder, std::uintmax_t bytes);
+
+/// Writes `bytes` into a part file beside `file` and renames it into place, so that a reader
+/// never sees half a file; an existing file of that name is replaced. Throws (with the reason)
+/// when it cannot; the part file is then removed.
+void WriteFileWhole(const std::filesystem::path& file, std::string_view bytes);
 
 }  // namespace tavora

@@ -14,6 +14,7 @@
 #include "app/setting.h"
 #include "caster/heat.h"
 #include "results/temperature_file.h"
+#include "ui/picture_api.h"
 #include "ui/ui_guard.h"
 #include "views/about.h"
 #include "views/main_window.h"
@@ -191,6 +192,9 @@ void SendError(httplib::Response& res, int status, int code, std::string_view te
   SendJson(res, {{"error", {{"code", code}, {"text", UiText(text)}}}});
 }
 
+TUiApi::TUiApi() : pictures_(std::make_unique<TPictureApi>(run_mutex_)) {}
+TUiApi::~TUiApi() = default;
+
 void TUiApi::Status(httplib::Response& res) {
   double load = 0;
   {
@@ -275,6 +279,7 @@ void TUiApi::Simulation(const httplib::Request& req, httplib::Response& res,
 
 void TUiApi::Register(httplib::Server& http) {
   if (Setting) shown_language = Setting->iLang;
+  pictures_->Register(http);
   http.Get("/api/status", [this](const httplib::Request&, httplib::Response& res) { Status(res); });
 
   http.Get("/api/ui", [](const httplib::Request&, httplib::Response& res) {
@@ -379,7 +384,9 @@ void TUiApi::Register(httplib::Server& http) {
                    {"y", chart.y}});
   });
 
+  RegisterResultViews(http);
   RegisterEditors(http);
+
   for (const char* action :
        {"open", "close", "change", "start", "stop", "erase", "save-result", "save-boundary"})
     http.Post(std::string("/api/simulation/") + action,

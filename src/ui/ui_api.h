@@ -3,6 +3,7 @@
 // under its lock. Run-control calls are made one at a time, as from one user-interface thread.
 #pragma once
 
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -29,12 +30,18 @@ void ShowLanguage(int language);
 /// statuses from 500, else "W"); the text is shown translated.
 void SendError(httplib::Response& res, int status, int code, std::string_view text);
 
+class TPictureApi;
+
 class TUiApi {
  public:
+  TUiApi();
+  ~TUiApi();
   void Register(httplib::Server& http);
 
  private:
   void Status(httplib::Response& res);
+  /// The result views' data and reports (result_views_api.cpp).
+  void RegisterResultViews(httplib::Server& http);
   void Simulation(const httplib::Request& req, httplib::Response& res, std::string_view action);
   /// The configuration editors: load, write, open, close and their buttons (ui_editors.cpp).
   void RegisterEditors(httplib::Server& http);
@@ -44,6 +51,7 @@ class TUiApi {
   std::mutex run_mutex_;  ///< the run control and model writes, one request at a time
   std::mutex cpu_mutex_;
   TCpuLoad cpu_;
+  std::unique_ptr<TPictureApi> pictures_;  ///< the colour pictures and the exports
 };
 
 }  // namespace tavora

@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -96,7 +97,8 @@ bool TUiServer::Start() {
   http_ = std::make_unique<httplib::Server>();
   guard_ = std::make_unique<TUiGuard>(options_.Host, options_.Port);
   api_ = std::make_unique<TUiApi>();
-  http_->set_payload_max_length(options_.MaxBody);
+  // The limit of the reader; each request's own limit is checked before its body is read.
+  http_->set_payload_max_length(std::max(options_.MaxBody, options_.MaxPictureBody));
   // A connection kept open is watched by polling every few milliseconds; with the browser's
   // handful of connections that would wake the solver's cores hundreds of times a second. One
   // request per connection, and a short wait for a connection opened ahead of need.
@@ -160,6 +162,19 @@ void TUiServer::ServeFile(const fs::path& root, const std::string& name, void* r
       });
 }
 
+// Only a picture export may send a picture; every other body stays small. A body must state its
+// length, so that it is refused before it is read.
+bool TUiServer::BodyAllowed(const httplib::Request& req) const {
+  const std::size_t limit =
+      req.path == "/api/export/jpg" ? options_.MaxPictureBody : options_.MaxBody;
+  if (!req.has_header("Content-Length")) return !req.has_header("Transfer-Encoding");
+  const std::string length = req.get_header_value("Content-Length");
+  if (length.empty() || length.size() > 12 ||
+      length.find_first_not_of("0123456789") != std::string::npos)
+    return false;
+  return std::stoull(length) <= limit;
+}
+
 void TUiServer::Routes() {
   http_->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
     const std::string host = req.get_header_value("Host");
@@ -176,6 +191,10 @@ void TUiServer::Routes() {
       }
       if (!guard_->TokenValid(req.get_header_value("X-Tavora-Token"))) {
         SendError(res, 403, kCodeToken, "Request refused: missing or wrong token");
+        return httplib::Server::HandlerResponse::Handled;
+      }
+      if (!BodyAllowed(req)) {
+        SendError(res, 413, kCodeBodyTooLarge, "Request refused: body too large");
         return httplib::Server::HandlerResponse::Handled;
       }
     }

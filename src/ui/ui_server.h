@@ -10,7 +10,8 @@
 
 namespace httplib {
 class Server;
-}
+struct Request;
+}  // namespace httplib
 
 namespace tavora {
 
@@ -22,7 +23,8 @@ struct TUiOptions {
   int Port = 8080;  ///< 0: any free port
   /// Folder of the built front end (index.html and its assets).
   std::filesystem::path WebRoot;
-  std::size_t MaxBody = 64 * 1024;  ///< bytes of a request body
+  std::size_t MaxBody = 64 * 1024;         ///< bytes of a request body
+  std::size_t MaxPictureBody = 16u << 20;  ///< bytes of a picture sent for "Export JPG"
 };
 
 class TUiServer {
@@ -43,6 +45,7 @@ class TUiServer {
 
  private:
   void Routes();
+  bool BodyAllowed(const httplib::Request& req) const;
   void ServeFile(const std::filesystem::path& root, const std::string& name, void* response) const;
 
   TUiOptions options_;

@@ -56,7 +56,9 @@ void TFieldReader::Integer(const std::string& name, int& value, int min, int max
 
 void TFieldReader::Choice(const std::string& name, int& value, std::size_t count) {
   const auto number = Find(name);
-  if (!number) return;
+  // The value the model holds stands even when the list does not offer it (a caster type the
+  // choice has no caption for), so that it never blocks the other fields.
+  if (!number || *number == value) return;
   if (*number != std::trunc(*number) || *number < 0 || *number >= double(count))
     return Refuse(name, "Not one of the choices");
   value = static_cast<int>(*number);

@@ -74,7 +74,8 @@ class TFieldReader {
   void Number(const std::string& name, double& value);
   /// An integer within [min, max], limited like Number.
   void Integer(const std::string& name, int& value, int min, int max);
-  /// An index into a list of `count` choices; an index outside the list is an error.
+  /// An index into a list of `count` choices; an index outside the list is an error unless it
+  /// is the value held already.
   void Choice(const std::string& name, int& value, std::size_t count);
   void Text(const std::string& name, std::string& value);
   void Flag(const std::string& name, bool& value);

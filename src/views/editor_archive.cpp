@@ -1,5 +1,7 @@
 #include "views/editor_archive.h"
 
+#include <filesystem>
+
 #include "app/dm_global.h"
 #include "app/init_data.h"
 #include "app/report_message.h"
@@ -23,8 +25,13 @@ class TArchiveEditor : public TEditor {
   void ReportClose() const override {}
 
   json Load(TInitData&) const override {
+    // The archived field the views show, if one was read.
+    const std::string shown = DMglobal && DMglobal->ArchivReadYes()
+                                  ? std::filesystem::path(DMglobal->ArchivField).filename().string()
+                                  : std::string();
     return {{"fields", {{"Folder", kOutputFolder}, {"MultiSelect", false}}},
-            {"choices", {{"Folder", ConfiguredFolderNames()}}}};
+            {"choices", {{"Folder", ConfiguredFolderNames()}}},
+            {"shown", shown}};
   }
   TEditorAnswer Apply(TInitData&, const json&) const override { return {}; }
 

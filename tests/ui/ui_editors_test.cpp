@@ -118,6 +118,9 @@ TEST_F(UiEditorsTest, MeshEditorRecomputesTheOtherModeAndWritesTheCasterType) {
   EXPECT_DOUBLE_EQ(InitData->VoSlab->dw, 1500.0 / 2 / 10);
   EXPECT_DOUBLE_EQ(Json(nodes)["fields"]["dw"].get<double>(), 75);
   EXPECT_EQ(Post("/api/editor/slab", {{"fields", {{"CasterType", 3}}}})->status, 422);
+  // A bloom caster (no caption in the choice) keeps its type and does not block the mesh.
+  InitData->VoCaster->CasterType = TCasterType::ctBloom;
+  EXPECT_EQ(Post("/api/editor/slab", {{"fields", {{"CasterType", 3}, {"nw", 11}}}})->status, 200);
 
   // During a run the mesh stays as the solver was sized.
   ASSERT_EQ(Post("/api/simulation/start")->status, 200);
@@ -277,6 +280,7 @@ TEST_F(UiEditorsTest, ArchiveReadsAResultWorkbookThroughTheRunControl) {
   ASSERT_EQ(answer->status, 200) << answer->body;
   EXPECT_NE(InitData->VoTemperature.get(), live) << "the archived field is the model's";
   EXPECT_TRUE(DMglobal->ArchivReadYes());
+  EXPECT_EQ(Json(Client().Get("/api/editor/load-heats"))["shown"], name);
 
   auto outside =
       Post("/api/editor/load-heats/read", {{"fields", {{"Folder", 1}}}, {"files", {"../" + name}}});

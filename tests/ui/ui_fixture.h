@@ -32,6 +32,7 @@ class UiFixture : public ::testing::Test {
     options.Port = 0;
     options.WebRoot = dir_ / "web";
     options.MaxBody = MaxBody();
+    options.MaxPictureBody = 64 * 1024;
     server_ = std::make_unique<TUiServer>(options);
     ASSERT_TRUE(server_->Start());
     host_ = "127.0.0.1:" + std::to_string(server_->Port());

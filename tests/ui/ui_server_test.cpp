@@ -3,13 +3,19 @@
 #include "ui/ui_server.h"
 
 #include <fstream>
+#include <nlohmann/json.hpp>
+#include <set>
 
 #include "app/dm_global.h"
 #include "app/init_data.h"
 #include "app/setting.h"
+#include "caster/caster.h"
 #include "caster/heat.h"
+#include "results/temperature_file.h"
 #include "solver/slab.h"
 #include "ui/ui_fixture.h"
+#include "views/cone.h"
+#include "views/picture_canvas.h"
 
 namespace tavora {
 namespace {
@@ -122,6 +128,102 @@ TEST_F(UiServerTest, CaptionsPassThroughTheDictionaryAndTheLanguageChoiceShowsIt
   EXPECT_EQ(Json(czech)["texts"]["Start"], "Start");
   EXPECT_EQ(Post("/api/language", {{"language", 7}})->status, 400);
   EXPECT_EQ(Setting->iLang, 1);
+}
+
+// The files of a folder, by name.
+std::set<std::string> FilesIn(const std::filesystem::path& folder) {
+  std::set<std::string> names;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(folder, ec))
+    names.insert(e.path().filename().string());
+  return names;
+}
+
+TEST_F(UiServerTest, ExportJpgWritesTheServersNameAndRefusesGarbage) {
+  {
+    std::lock_guard model(InitData->ModelLock);
+    InitData->VoHeat->NuHeat = 4711;
+    InitData->VoCaster->Strand = 1;
+  }
+  InitData->VoTemperature->NumberCalculation = 3;
+  InitData->VoTemperature->Publish();
+  const std::filesystem::path folder = Setting->DirOutput;
+  const auto before = FilesIn(folder);
+  TImage image{8, 8, std::vector<std::uint8_t>(8 * 8 * 3, 90)};
+  const std::string jpeg = EncodeJpeg(image);
+  const auto send = [&](const std::string& tag, const std::string& body) {
+    return Client().Post(("/api/export/jpg?tag=" + tag).c_str(),
+                         {{"X-Tavora-Token", server_->Token()}, {"Origin", "http://" + host_}},
+                         body, "image/jpeg");
+  };
+
+  auto written = send("-K-", jpeg);
+  ASSERT_EQ(written->status, 200) << written->body;
+  EXPECT_EQ(Json(written)["file"], "4711-1-K-3.jpg");
+  auto after = FilesIn(folder);
+  for (const auto& name : before) after.erase(name);
+  EXPECT_EQ(after, std::set<std::string>{"4711-1-K-3.jpg"}) << "exactly one file, no part file";
+  std::ifstream in(folder / "4711-1-K-3.jpg", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), jpeg);
+  EXPECT_TRUE(messages_.Has(830, "M"));
+
+  const struct {
+    std::string tag, body;
+    int status, code;
+  } refused[] = {
+      {"-K-", "GIF89a not a picture", 400, 832},
+      {"-K-", jpeg.substr(0, jpeg.size() - 2), 400, 832},  // cut short
+      {"-K-", "\xFF\xD8\xFF\xE0 no header of a picture \xFF\xD9", 400, 832},
+      {"-Q-", jpeg, 400, 831},
+      {"..%2F..%2Fx", jpeg, 400, 831},
+      {"-K-", jpeg + std::string(70 * 1024, 'x') + "\xFF\xD9", 413, 807},
+  };
+  for (const auto& r : refused) {
+    auto answer = send(r.tag, r.body);
+    ASSERT_TRUE(answer) << r.tag;
+    EXPECT_EQ(answer->status, r.status) << r.tag;
+    EXPECT_EQ(ErrorCode(answer), r.code) << r.tag;
+  }
+  after = FilesIn(folder);
+  for (const auto& name : before) after.erase(name);
+  EXPECT_EQ(after.size(), 1u) << "refused exports write nothing";
+  EXPECT_EQ(Client().Post("/api/export/jpg?tag=-K-", jpeg, "image/jpeg")->status, 403)
+      << "no token";
+
+  // The cone as the server drew it last.
+  ASSERT_EQ(Client().Get("/api/picture/cone-top.png")->status, 200);
+  auto cone = Client().Post("/api/export/picture?view=cone",
+                            {{"X-Tavora-Token", server_->Token()}, {"Origin", "http://" + host_}},
+                            "", "application/json");
+  ASSERT_EQ(cone->status, 200) << cone->body;
+  EXPECT_EQ(Json(cone)["file"], "4711-1-U-3.jpg");
+  EXPECT_TRUE(std::filesystem::exists(folder / "4711-1-U-3.jpg"));
+}
+
+TEST_F(UiServerTest, PicturesComeAsPngOfThePublishedStateAndTheViewsReportOpeningAndClosing) {
+  auto top = Client().Get("/api/picture/cone-top.png");
+  ASSERT_EQ(top->status, 200);
+  EXPECT_EQ(top->get_header_value("Content-Type"), "image/png");
+  TConePlant plant;
+  {
+    std::lock_guard model(InitData->ModelLock);
+    plant = ConePlant(*InitData);
+  }
+  EXPECT_EQ(top->body, EncodePng(DrawCone(*InitData->VoTemperature->Snapshot(), plant).Top));
+  for (const char* path : {"/api/picture/cone-bottom.png", "/api/picture/cross-sections.png"}) {
+    auto r = Client().Get(path);
+    ASSERT_EQ(r->status, 200) << path;
+    EXPECT_EQ(r->body.substr(1, 3), "PNG") << path;
+  }
+  auto jpeg = Client().Get("/api/picture/cross-sections.jpg");
+  ASSERT_EQ(jpeg->status, 200);
+  EXPECT_EQ(jpeg->get_header_value("Content-Type"), "image/jpeg");
+
+  EXPECT_EQ(Post("/api/picture/cone/open")->status, 200);
+  EXPECT_TRUE(messages_.Has(233, "M"));
+  EXPECT_EQ(Post("/api/picture/cross-sections/open")->status, 200);
+  EXPECT_EQ(Post("/api/picture/cross-sections/close")->status, 200);
+  EXPECT_EQ(messages_.Count(238), 2);
 }
 
 }  // namespace

@@ -3,7 +3,11 @@ import { useEffect, useRef, useState } from 'preact/hooks';
 import { get, post, type Message, type MenuEntry, type Status, type UiInfo } from './api';
 import { onTexts, resetTexts, t } from './i18n';
 import { go, useAddress } from './router';
-import { openGraphs, type ViewInfo } from './views/registry';
+import { type ViewInfo } from './views/registry';
+import { copyGraph, graphOf, shownGraphs, type Graph } from './graphs';
+import { GraphMenu, runExportJpg, type MenuAt } from './GraphMenu';
+import { ChartManager } from './ChartManager';
+import { Cone, CrossSections } from './views/Pictures';
 import { Home } from './views/Home';
 import { Simulation } from './views/Simulation';
 import { MessageList } from './views/MessageList';
@@ -11,10 +15,35 @@ import { Help } from './views/Help';
 import { AboutBox } from './views/AboutBox';
 import { Placeholder } from './views/Placeholder';
 import { StatusBar } from './StatusBar';
+import { TemperatureHistory } from './views/TemperatureHistory';
+import { SurfaceTemperature, TemperatureField } from './views/TemperatureMaps';
+import { ThreeBand } from './views/ThreeBand';
+import { BoundaryView } from './views/BoundaryView';
+import { NineCurves } from './views/NineCurves';
+import { LiquidusSolidus } from './views/LiquidusSolidus';
+import { SolidificationInterval } from './views/SolidificationInterval';
+import { ZoneHeat } from './views/ZoneHeat';
+import { ChannelTable } from './views/ChannelTable';
 import { EDITORS } from './editors';
 
 const REFRESHED = new Set([10, 12, 13, 14, 15, 18, 19, 20, 21, 22, 23]);
-const BUILT: Record<number, ViewInfo['component']> = { 0: Home, 10: Simulation, ...EDITORS };
+const BUILT: Record<number, ViewInfo['component']> = {
+  0: Home,
+  10: Simulation,
+  12: TemperatureHistory,
+  13: TemperatureField,
+  14: SurfaceTemperature,
+  15: ThreeBand,
+  16: BoundaryView,
+  18: NineCurves,
+  20: LiquidusSolidus,
+  21: SolidificationInterval,
+  22: ZoneHeat,
+  19: Cone,
+  23: CrossSections,
+  24: ChannelTable,
+  ...EDITORS,
+};
 /// Views without a menu entry.
 const EXTRA: { address: string; number: number; title: string }[] = [
   { address: 'message', number: 1, title: 'Message' },
@@ -44,6 +73,9 @@ export function App() {
   const [about, setAbout] = useState(false);
   const [hint, setHint] = useState('');
   const [refresh, setRefresh] = useState(0);
+  const [graphMenu, setGraphMenu] = useState<MenuAt | null>(null);
+  const [managed, setManaged] = useState<Graph | null>(null);
+  const [notice, setNotice] = useState('');
   const [, setTextsVersion] = useState(0);
   const address = useAddress();
   const views = viewsOf(ui);
@@ -129,6 +161,28 @@ export function App() {
     setHint(el ? el.getAttribute('data-hint') ?? '' : '');
   };
 
+  // The graph commands of the toolbar act on the view shown: "Export" saves each of its charts or
+  // pictures, "Copy" and "Edit" take its first chart.
+  const showNotice = (text: string) => {
+    setNotice(text);
+    window.setTimeout(() => setNotice((n) => (n === text ? '' : n)), 6000);
+  };
+  const exportShown = () => shownGraphs().forEach((g) => runExportJpg(g, showNotice));
+  const copyShown = () => {
+    const first = shownGraphs()[0];
+    if (first) copyGraph(first).catch((e) => showNotice(String(e)));
+  };
+  const editShown = () => {
+    const first = shownGraphs().find((g) => g.kind === 'chart');
+    if (first) setManaged(first);
+  };
+  const graphContextMenu = (e: MouseEvent) => {
+    const graph = graphOf(e.target as Element);
+    if (!graph) return;
+    e.preventDefault();
+    setGraphMenu({ graph, x: e.clientX, y: e.clientY });
+  };
+
   const Component = view?.component;
   return (
     <div class="window" onMouseOver={hintOf}>
@@ -142,9 +196,9 @@ export function App() {
         </span>
         <span class="window-caption">{ui?.caption}</span>
         <div class="toolbar-right">
-          <button data-hint={t('Edit')} onClick={() => openGraphs().forEach((g) => g.edit())}>{t('Edit')}</button>
-          <button data-hint={t('Copy')} onClick={() => openGraphs().forEach((g) => g.copy())}>{t('Copy')}</button>
-          <button data-hint={t('Export')} onClick={() => openGraphs().forEach((g) => g.exportPicture())}>{t('Export')}</button>
+          <button data-hint={t('Edit')} onClick={editShown}>{t('Edit')}</button>
+          <button data-hint={t('Copy')} onClick={copyShown}>{t('Copy')}</button>
+          <button data-hint={t('Export')} onClick={exportShown}>{t('Export')}</button>
           <button data-hint={t('Show the panel of message and error')} onClick={() => openExtra('message')}>{t('Message')}</button>
           <button class="picture" data-hint={t('Global setting')} aria-label={t('Global setting')} onClick={() => openExtra('setting')}>⚙</button>
           <button class="picture" data-hint={t('Excel')} aria-label={t('Excel')} onClick={() => openExtra('excel')}>▦</button>
@@ -187,7 +241,7 @@ export function App() {
             })}
           </nav>
         )}
-        <main class="main-area" data-view={view ? String(view.number) : address === 'exit' ? 'exit' : 'none'}>
+        <main class="main-area" onContextMenu={graphContextMenu} data-view={view ? String(view.number) : address === 'exit' ? 'exit' : 'none'}>
           {Component ? (
             <Component refresh={refresh} running={status?.running ?? false} />
           ) : address === 'message' ? null : address === 'help' ? (
@@ -203,6 +257,11 @@ export function App() {
       </div>
       <StatusBar hint={hint || status?.hint || ''} status={status} />
       {about && <AboutBox onClose={() => setAbout(false)} />}
+      {graphMenu && (
+        <GraphMenu at={graphMenu} onClose={() => setGraphMenu(null)} onChartManager={setManaged} onNotice={showNotice} />
+      )}
+      {managed && <ChartManager element={managed.element} onClose={() => setManaged(null)} />}
+      {notice && <div class="graph-notice">{notice}</div>}
     </div>
   );
 }

@@ -55,6 +55,16 @@ export async function post<T>(path: string, body: unknown = {}, keepalive = fals
   return answer<T>(response);
 }
 
+/// A state-changing request whose body is a file (a picture): sent as it is, with its type.
+export async function postBytes<T>(path: string, body: Blob, type: string): Promise<T> {
+  const response = await fetch(path, {
+    method: 'POST',
+    headers: { 'Content-Type': type, 'X-Tavora-Token': await sessionToken() },
+    body,
+  });
+  return answer<T>(response);
+}
+
 export interface MenuEntry {
   caption: string;
   text: string;

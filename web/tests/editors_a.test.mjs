@@ -38,15 +38,22 @@ test('mesh editor from the overview: "Billet" and the other mode recomputed, wri
     const dw = Number(await field(page, 'dw').inputValue());
     await typeInto(page, 'nw', 11);
     await page.waitForFunction((before) => Number(document.querySelector('.editor [name="dw"]').value) !== before, dw);
+    assert.equal((await api(page, '/api/editor/slab')).fields.nw, 11, 'applied at once');
+
+    // After "Return data" a change is shown, recomputed, and written only on leaving.
+    await page.locator('.editor-slab button[name="return"]').click();
     await field(page, 'Mode').selectOption({ label: 'Dimension of element' });
     assert.equal(await field(page, 'nw').getAttribute('readonly'), '');
+    await typeInto(page, 'dw', 50);
+    await page.waitForFunction(() => document.querySelector('.editor [name="nw"]').value === '16');
+    assert.equal((await api(page, '/api/editor/slab')).fields.nw, 11);
     await shoot(page, 'editor-slab');
 
     await page.goBack(); // the browser's back button leaves the editor
     await page.locator('.home').waitFor();
     const slab = await api(page, '/api/editor/slab');
     assert.equal(slab.fields.CasterType, 1, 'the caster type is ctBillet');
-    assert.equal(slab.fields.nw, 11);
+    assert.equal(slab.fields.nw, 16);
     assert.equal(slab.fields.Mode, 1);
   });
 });
@@ -66,6 +73,9 @@ test('workbook editor: column 27 is "AB", a cell edited and written under a new 
     await page.locator('.cells tbody tr').nth(2).locator('td').nth(1).click();
     assert.equal(await page.locator('[data-reference]').textContent(), 'B3');
     await page.locator('.editor-excel input[name="cell"]').fill('edited');
+    await page.locator('.editor-excel input[name="cell"]').press('Enter');
+    await page.keyboard.press('ArrowRight');
+    assert.equal(await page.locator('[data-reference]').textContent(), 'C4', 'Enter goes down, arrows move');
     await page.locator('.editor-excel input[name="file"]').fill('edited.xlsx');
     await shoot(page, 'editor-excel');
     await page.locator('.editor-excel button[name="write"]').click();

@@ -10,6 +10,8 @@ export function ArchiveEditor() {
   const ed = useEditor('load-heats', { writeOnClose: false });
   const [files, setFiles] = useState<string[]>([]);
   const [chosen, setChosen] = useState<string[]>([]);
+  const [shown, setShown] = useState<string | null>(null);
+  const archived = shown ?? String(ed.data?.shown ?? '');
   const multi = ed.fields.MultiSelect === true;
 
   const select = async () => {
@@ -21,7 +23,7 @@ export function ArchiveEditor() {
   };
   const read = async () => {
     const answer = await ed.action<{ read: string[] }>('read', { files: chosen });
-    if (answer) ed.setNotice({ error: false, text: `${t('Read file')}: ${answer.read.join(', ')}` });
+    if (answer) setShown(answer.read[answer.read.length - 1]);
   };
   const pick = (name: string) => {
     if (!multi) return setChosen([name]);
@@ -45,6 +47,9 @@ export function ArchiveEditor() {
               }}
             />
           </label>
+          <div class="shown-field" data-shown={archived}>
+            {t('Field shown')}: {archived || t('the running model')}
+          </div>
           <div class="buttons">
             <button name="select" data-hint={t('Select files')} onClick={select}>{t('Select files')}</button>
             <button name="read" disabled={chosen.length === 0} data-hint={t('Read file')} onClick={read}>{t('Read file')}</button>

@@ -77,6 +77,25 @@ export function ExcelEditor() {
     setEdits(next);
   };
   const reference = sheet ? `${sheet.columns[col]}${row + 1}` : '';
+  // Arrow keys move the selection as in a spreadsheet; Enter edits the cell, and Enter in the
+  // edit line goes down one row.
+  const focusCell = () => (document.querySelector('.editor-excel input[name="cell"]') as HTMLInputElement | null)?.focus();
+  const move = (dr: number, dc: number) => {
+    if (!sheet) return;
+    const r = Math.min(sheet.cells.length - 1, Math.max(0, row + dr));
+    const c = Math.min(sheet.columns.length - 1, Math.max(0, col + dc));
+    setSelected([r, c]);
+  };
+  const gridKey = (e: KeyboardEvent) => {
+    const step: Record<string, [number, number]> = { ArrowUp: [-1, 0], ArrowDown: [1, 0], ArrowLeft: [0, -1], ArrowRight: [0, 1] };
+    if (step[e.key]) {
+      e.preventDefault();
+      move(...step[e.key]);
+    } else if (e.key === 'Enter' || e.key === 'F2') {
+      e.preventDefault();
+      focusCell();
+    }
+  };
 
   return (
     <EditorFrame ed={ed} caption="Excel">
@@ -116,9 +135,19 @@ export function ExcelEditor() {
           </div>
           <div class="cell-bar">
             <span class="reference" data-reference>{reference}</span>
-            <input type="text" name="cell" value={valueAt(row, col)} onInput={(e) => edit((e.target as HTMLInputElement).value)} />
+            <input
+              type="text"
+              name="cell"
+              value={valueAt(row, col)}
+              onInput={(e) => edit((e.target as HTMLInputElement).value)}
+              onKeyDown={(e) => {
+                if (e.key !== 'Enter') return;
+                move(1, 0);
+                (document.querySelector('.editor-excel .sheet-grid') as HTMLElement | null)?.focus();
+              }}
+            />
           </div>
-          <div class="sheet-grid">
+          <div class="sheet-grid" tabIndex={0} onKeyDown={gridKey}>
             <table class="cells">
               <thead>
                 <tr>
@@ -137,6 +166,7 @@ export function ExcelEditor() {
                         key={c}
                         class={(r === row && c === col ? 'selected ' : '') + (edits.has(key(shown, r, c)) ? 'edited' : '')}
                         onClick={() => setSelected([r, c])}
+                        onDblClick={focusCell}
                       >
                         {valueAt(r, c)}
                       </td>

@@ -14,21 +14,3 @@ export interface ViewInfo {
   refreshed: boolean;
   component?: ComponentType<ViewProps>;
 }
-
-/// Graph actions of the toolbar ("Export", "Copy", "Edit") on the chart views that are open.
-export interface GraphActions {
-  exportPicture(): void;
-  copy(): void;
-  edit(): void;
-}
-
-const graphs = new Map<number, GraphActions>();
-
-export function registerGraph(view: number, actions: GraphActions): () => void {
-  graphs.set(view, actions);
-  return () => graphs.delete(view);
-}
-
-export function openGraphs(): GraphActions[] {
-  return [...graphs.values()];
-}
