@@ -58,9 +58,12 @@ test('steel, mould, secondary-cooling and nozzle editors open with their data an
   await withApp({}, async (page, address) => {
     // Steel: the composition with a range, the property chart, the phase temperatures.
     await open(page, address, 'steels', 'Mn');
-    const points = () => page.locator('.editor-chart[data-chart="Enthalpy"]').getAttribute('data-points');
+    const points = () => page.locator('.editor-chart[data-editor-chart="Enthalpy"]').getAttribute('data-points');
     await until(async () => Number(await points()) > 10, 'the enthalpy chart drawn');
     await shoot(page, 'editor-steel');
+    // The toolbar's "Export" saves the property chart shown, under the steel's picture tag.
+    await page.locator('button[data-hint="Export"]').click();
+    await page.locator('.graph-notice', { hasText: 'Steel_' }).waitFor();
     await typeInto(page, 'Mn', 1.2);
     await page.locator('button[name="recalculation"]').click();
     await until(async () => (await page.locator('[data-shown="Tlikvidus"]').textContent()) !== '', 'liquidus shown');
@@ -78,7 +81,7 @@ test('steel, mould, secondary-cooling and nozzle editors open with their data an
 
     // Secondary cooling: choosing zone 2 stores zone 1 first.
     await open(page, address, 'secondary', 'Flow');
-    await page.locator('.editor-chart[data-chart="curve"]').waitFor();
+    await page.locator('.editor-chart[data-editor-chart="curve"]').waitFor();
     await typeInto(page, 'Flow', 55);
     await page.locator('.editor select[name="Zone"]').selectOption('2');
     await until(async () => (await page.locator('.editor select[name="Zone"]').inputValue()) === '2', 'zone 2 shown');
@@ -90,10 +93,10 @@ test('steel, mould, secondary-cooling and nozzle editors open with their data an
 
     // Nozzle types: shown only; "Calculation" redraws the heat-transfer chart.
     await open(page, address, 'nozzles', 'WaterFlow');
-    await page.locator('.editor-chart[data-chart="heatTransfer"]').waitFor();
+    await page.locator('.editor-chart[data-editor-chart="heatTransfer"]').waitFor();
     await typeInto(page, 'WaterFlow', 25);
     await page.locator('button[name="calculation"]').click();
-    await until(async () => Number(await page.locator('.editor-chart[data-chart="heatTransfer"]').getAttribute('data-points')) > 2, 'chart drawn');
+    await until(async () => Number(await page.locator('.editor-chart[data-editor-chart="heatTransfer"]').getAttribute('data-points')) > 2, 'chart drawn');
     await shoot(page, 'editor-nozzles');
     await leave(page);
   });

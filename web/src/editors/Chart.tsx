@@ -1,12 +1,10 @@
-// A line chart of an editor (Plotly, loaded on first use), and its picture for the output
-// folder or the clipboard.
+// A line chart of an editor (Plotly, loaded on first use) and its picture for the output folder.
+// A chart with a picture tag is one of the graphs that the toolbar and the context menu act on.
 import { useEffect, useRef } from 'preact/hooks';
 import type { Ref } from 'preact';
+import { loadPlotly } from '../graphs';
 import { t } from '../i18n';
 
-type Plotly = typeof import('plotly.js-dist-min').default;
-let plotly: Promise<Plotly> | null = null;
-const loadPlotly = () => (plotly ??= import('plotly.js-dist-min').then((m) => m.default));
 
 export interface Trace {
   name: string;
@@ -15,7 +13,15 @@ export interface Trace {
   markers?: boolean;
 }
 
-export function Chart(props: { traces: Trace[]; xTitle: string; yTitle: string; name: string; divRef?: Ref<HTMLDivElement | null>; height?: number }) {
+export function Chart(props: {
+  traces: Trace[];
+  xTitle: string;
+  yTitle: string;
+  name: string;
+  tag?: string;
+  divRef?: Ref<HTMLDivElement | null>;
+  height?: number;
+}) {
   const own = useRef<HTMLDivElement | null>(null);
   const div = (props.divRef as { current: HTMLDivElement | null } | undefined) ?? own;
   useEffect(() => {
@@ -46,29 +52,12 @@ export function Chart(props: { traces: Trace[]; xTitle: string; yTitle: string; 
       gone = true;
     };
   }, [props.traces, props.xTitle, props.yTitle]);
-  return <div class="editor-chart" ref={div} data-chart={props.name} style={{ height: `${props.height ?? 300}px` }} />;
+  const marks = props.tag ? { 'data-chart': props.name, 'data-tag': props.tag } : {};
+  return <div class="editor-chart" ref={div} data-editor-chart={props.name} {...marks} style={{ height: `${props.height ?? 300}px` }} />;
 }
 
 /// The chart as a PNG picture ("data:image/png;base64,…").
 export async function chartPicture(div: HTMLDivElement): Promise<string> {
   const Plotly = await loadPlotly();
   return Plotly.toImage(div, { format: 'png', width: 800, height: 450 });
-}
-
-/// Copies the chart's picture to the clipboard.
-export async function copyChart(div: HTMLDivElement): Promise<void> {
-  const blob = await (await fetch(await chartPicture(div))).blob();
-  await navigator.clipboard.write([new ClipboardItem({ 'image/png': blob })]);
-}
-
-/// Shows or hides the chart's own tools (zoom, pan, axes), as the chart editor of the toolbar.
-export async function toggleChartTools(div: HTMLDivElement): Promise<void> {
-  const Plotly = await loadPlotly();
-  const shown = div.getAttribute('data-tools') === '1';
-  div.setAttribute('data-tools', shown ? '0' : '1');
-  await Plotly.react(div, (div as unknown as { data: object[] }).data, (div as unknown as { layout: object }).layout, {
-    displaylogo: false,
-    responsive: true,
-    displayModeBar: !shown,
-  });
 }

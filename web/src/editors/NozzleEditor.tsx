@@ -100,11 +100,11 @@ export function NozzleEditor() {
           </Group>
           <div class="nozzle-charts">
             <Group caption="Flow against pressure">
-              <Chart name="characteristic" divRef={nt} traces={s.charts.characteristic} xTitle="Water pressure" yTitle="Flow [l/min]" height={260} />
+              <Chart name="characteristic" tag="-NT-" divRef={nt} traces={s.charts.characteristic} xTitle="Water pressure" yTitle="Flow [l/min]" height={260} />
               <button name="exportNT" onClick={() => exportChart('NT', nt.current)}>{t('Export chart')}</button>
             </Group>
             <Group caption="Heat-transfer characteristic">
-              <Chart name="heatTransfer" divRef={n3} traces={s.charts.heatTransfer} xTitle="Distance from the nozzle axis [mm]" yTitle="HTC [W/m2K]" height={260} />
+              <Chart name="heatTransfer" tag="-N3-" divRef={n3} traces={s.charts.heatTransfer} xTitle="Distance from the nozzle axis [mm]" yTitle="HTC [W/m2K]" height={260} />
               <button name="exportN3" onClick={() => exportChart('N3', n3.current)}>{t('Export chart')}</button>
             </Group>
             {saved && <div class="notice">{t('Written')}: {saved}</div>}

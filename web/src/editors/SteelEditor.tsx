@@ -4,8 +4,8 @@
 import { Fragment } from 'preact';
 import { useEffect, useRef, useState } from 'preact/hooks';
 import { t } from '../i18n';
-import { registerGraph } from '../views/registry';
-import { Chart, chartPicture, copyChart, toggleChartTools } from './Chart';
+import { copyGraph, graphOf } from '../graphs';
+import { Chart, chartPicture } from './Chart';
 import { EditorFrame, Group, formatNumber } from './fields';
 import { CellInput } from './CellInput';
 import { useEditor } from './useEditor';
@@ -44,15 +44,6 @@ export function SteelEditor() {
     const answer = await ed.action<{ file: string }>('chart', { chart: chartName.current, picture: await chartPicture(chartDiv.current) });
     if (answer) setSaved(answer.file);
   };
-  useEffect(
-    () =>
-      registerGraph(6, {
-        exportPicture: () => void exportChart(),
-        copy: () => void (chartDiv.current && copyChart(chartDiv.current).catch(() => undefined)),
-        edit: () => void (chartDiv.current && toggleChartTools(chartDiv.current)),
-      }),
-    [],
-  );
 
   const recalculate = async () => {
     const answer = await ed.action<Pick<SteelShown, 'phases' | 'ready'>>('recalculation');
@@ -179,6 +170,7 @@ export function SteelEditor() {
             {shownChart && (
               <Chart
                 name={shownChart.name}
+                tag="Steel_"
                 divRef={chartDiv}
                 traces={[{ name: shownChart.name, x: shownChart.x, y: shownChart.y }]}
                 xTitle="Temperature [°C]"
@@ -188,7 +180,10 @@ export function SteelEditor() {
             )}
             <div class="buttons">
               <button name="exportChart" data-hint={t('Chart as picture into the output folder')} onClick={exportChart}>{t('Export chart')}</button>
-              <button name="copyChart" data-hint={t('Chart to the clipboard')} onClick={() => chartDiv.current && copyChart(chartDiv.current).catch(() => undefined)}>
+              <button name="copyChart" data-hint={t('Chart to the clipboard')} onClick={() => {
+                  const graph = graphOf(chartDiv.current);
+                  if (graph) copyGraph(graph).catch(() => undefined);
+                }}>
                 {t('Copy')}
               </button>
             </div>
