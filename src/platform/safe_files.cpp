@@ -35,29 +35,6 @@ std::string PartFileTemplate(const fs::path& target) {
       .string();
 }
 
-void WriteFileWhole(const fs::path& target, const std::string& bytes) {
-  std::string part = PartFileTemplate(target);
-  const int fd = ::mkstemp(part.data());
-  if (fd < 0)
-    throw std::runtime_error("cannot create a temporary file beside " + target.string() + " (" +
-                             std::strerror(errno) + ")");
-  std::size_t done = 0;
-  int error = 0;
-  while (done < bytes.size() && error == 0) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno != EINTR) error = errno;
-    if (n > 0) done += static_cast<std::size_t>(n);
-  }
-  if (error == 0 && ::fchmod(fd, 0644) != 0) error = errno;
-  if (error == 0 && ::fsync(fd) != 0) error = errno;
-  if (::close(fd) != 0 && error == 0) error = errno;
-  if (error == 0 && ::rename(part.c_str(), target.c_str()) != 0) error = errno;
-  if (error != 0) {
-    ::unlink(part.c_str());
-    throw std::runtime_error("cannot write " + target.string() + " (" + std::strerror(error) + ")");
-  }
-}
-
 int RemoveStalePartFiles(const fs::path& folder) {
   static const std::regex part(R"(^\..+\.part-(\d{1,10})-[A-Za-z0-9]{6}$)");
   int removed = 0;

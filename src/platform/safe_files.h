@@ -27,10 +27,6 @@ std::string UniqueFileName(const std::string& prefix, const std::string& suffix,
 /// `file` when no such file exists, else the same name with "_1", "_2", … before the extension.
 std::filesystem::path FreeFileName(const std::filesystem::path& file);
 
-/// Writes `bytes` as the file `target` whole: a part file beside it, flushed to disk, then
-/// renamed over it, so that a reader never sees half a file. Throws std::runtime_error.
-void WriteFileWhole(const std::filesystem::path& target, const std::string& bytes);
-
 /// Checks that `folder` exists (creating it) and can take a file of `bytes` bytes: a probe file
 /// is created, given that room and removed. Returns an empty text when it can, else the reason.
 std::string ProbeWritableFolder(const std::filesystem::path& folder, std::uintmax_t bytes);
