@@ -1,12 +1,14 @@
 // The steel's files: the steel workbook (write and read), the XML export and the MAT file.
 #include <cstdint>
 #include <pugixml.hpp>
+#include <sstream>
 #include <stdexcept>
 
 #include "app/report_message.h"
 #include "app/setting.h"
 #include "material/steel.h"
 #include "platform/number_format.h"
+#include "platform/safe_files.h"
 #include "platform/workbook.h"
 #include "results/mat_file.h"
 
@@ -231,8 +233,9 @@ fs::path ToSteel::WriteToXML(const fs::path& folder) {
     text(row, "Sign", std::to_string(zn_[i]));
   }
 
-  if (!doc.save_file(file.c_str(), "  ", pugi::format_indent, pugi::encoding_utf8))
-    throw std::runtime_error("Steel XML " + file.string() + " cannot be written");
+  std::ostringstream bytes;
+  doc.save(bytes, "  ", pugi::format_indent, pugi::encoding_utf8);
+  WriteFileWhole(file, bytes.str());
   return file;
 }
 

@@ -14,9 +14,11 @@ constexpr int kMaxSide = 20000;
 }  // namespace
 
 bool KnownPictureTag(std::string_view tag) {
-  // "HTC_" is the boundary-condition view's; its pictures follow the same rule as the others.
-  static constexpr std::array<std::string_view, 11> kTags = {
-      "-K-", "-F-", "-3-", "-K2-", "-U-", "-M1-", "-M2-", "-In-", "-SS-", "-CS-", "HTC_"};
+  // "HTC_" is the boundary-condition view's, "Steel_" the steel editor's, "-NT-" and "-N3-" the
+  // nozzle editor's; their pictures follow the same rule as the others.
+  static constexpr std::array<std::string_view, 14> kTags = {
+      "-K-",  "-F-",  "-3-",  "-K2-", "-U-",    "-M1-", "-M2-",
+      "-In-", "-SS-", "-CS-", "HTC_", "Steel_", "-NT-", "-N3-"};
   for (const auto t : kTags)
     if (t == tag) return true;
   return false;

@@ -9,7 +9,8 @@
 namespace tavora {
 
 /// The picture tags of the views that export their chart or picture ("-K-", "-F-", "-3-", "-K2-",
-/// "-U-", "-M1-", "-M2-", "-In-", "-SS-", "-CS-", and "HTC_" of the boundary conditions).
+/// "-U-", "-M1-", "-M2-", "-In-", "-SS-", "-CS-", "HTC_" of the boundary conditions, "Steel_" of
+/// the steel's property charts, "-NT-" and "-N3-" of the nozzle charts).
 bool KnownPictureTag(std::string_view tag);
 
 /// heat + "-" + strand + tag + calculation + ".jpg".

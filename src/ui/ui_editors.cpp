@@ -103,6 +103,9 @@ void TUiApi::Editor(const httplib::Request& req, httplib::Response& res, const s
   } catch (const TEditorRefusal& refusal) {
     if (!refusal.Fields.Written()) return SendNotWritten(res, refusal.Fields);
     SendError(res, refusal.Status, refusal.Code, refusal.what());
+  } catch (const json::exception&) {
+    // A button's request of the wrong shape (a text where its action takes a number).
+    SendError(res, 400, 809, "Request not understood");
   } catch (const std::exception& e) {
     // The application's exception event: reported, and the program goes on.
     ReportMessage(kKindError, kCodeException, Translate("Exception of Aplication: ") + e.what());

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <iterator>
+#include <string>
 
 #include "test_support.h"
 
@@ -46,6 +48,23 @@ TEST(ProbeWritableFolder, SaysWhyAFolderCannotBeWritten) {
   std::ofstream(dir / "file") << "x";
   EXPECT_NE(ProbeWritableFolder(dir / "file" / "below", 0), "");
   EXPECT_TRUE(fs::is_empty(dir / "new" / "folder"));  // the probe is gone
+}
+
+}  // namespace
+}  // namespace tavora
+
+namespace tavora {
+namespace {
+
+TEST(WriteFileWhole, ReplacesTheFileAndLeavesNoPartFile) {
+  test::ScratchDir dir;
+  const auto file = dir / "steel.xml";
+  std::ofstream(file) << "old and longer content";
+  WriteFileWhole(file, "new");
+  std::ifstream in(file);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "new");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+  EXPECT_THROW(WriteFileWhole(dir / "missing" / "x.xml", "new"), std::runtime_error);
 }
 
 }  // namespace

@@ -1,0 +1,63 @@
+// A line chart of an editor (Plotly, loaded on first use) and its picture for the output folder.
+// A chart with a picture tag is one of the graphs that the toolbar and the context menu act on.
+import { useEffect, useRef } from 'preact/hooks';
+import type { Ref } from 'preact';
+import { loadPlotly } from '../graphs';
+import { t } from '../i18n';
+
+
+export interface Trace {
+  name: string;
+  x: number[];
+  y: number[];
+  markers?: boolean;
+}
+
+export function Chart(props: {
+  traces: Trace[];
+  xTitle: string;
+  yTitle: string;
+  name: string;
+  tag?: string;
+  divRef?: Ref<HTMLDivElement | null>;
+  height?: number;
+}) {
+  const own = useRef<HTMLDivElement | null>(null);
+  const div = (props.divRef as { current: HTMLDivElement | null } | undefined) ?? own;
+  useEffect(() => {
+    let gone = false;
+    loadPlotly().then((Plotly) => {
+      if (gone || !div.current) return;
+      Plotly.react(
+        div.current,
+        props.traces.map((tr) => ({
+          type: 'scatter',
+          mode: tr.markers ? 'lines+markers' : 'lines',
+          name: t(tr.name),
+          x: tr.x,
+          y: tr.y,
+        })),
+        {
+          margin: { l: 70, r: 20, t: 10, b: 45 },
+          xaxis: { title: { text: t(props.xTitle) } },
+          yaxis: { title: { text: t(props.yTitle) } },
+          showlegend: props.traces.length > 1,
+          legend: { orientation: 'h', y: 1.12 },
+        },
+        { displaylogo: false, responsive: true, displayModeBar: false },
+      );
+      div.current.setAttribute('data-points', String(props.traces.reduce((n, tr) => n + tr.x.length, 0)));
+    });
+    return () => {
+      gone = true;
+    };
+  }, [props.traces, props.xTitle, props.yTitle]);
+  const marks = props.tag ? { 'data-chart': props.name, 'data-tag': props.tag } : {};
+  return <div class="editor-chart" ref={div} data-editor-chart={props.name} {...marks} style={{ height: `${props.height ?? 300}px` }} />;
+}
+
+/// The chart as a PNG picture ("data:image/png;base64,…").
+export async function chartPicture(div: HTMLDivElement): Promise<string> {
+  const Plotly = await loadPlotly();
+  return Plotly.toImage(div, { format: 'png', width: 800, height: 450 });
+}
