@@ -7,6 +7,7 @@
 // trade.
 #pragma once
 
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 
@@ -23,5 +24,9 @@ std::optional<std::string> GzipFast(const std::string& text);
 /// Sends `json_text` as "application/json", gzip-compressed when the request accepts gzip, with
 /// "Cache-Control: no-store".
 void SendCompactJson(const httplib::Request& req, httplib::Response& res, std::string json_text);
+
+/// Sends a small answer (a status, a list, a refusal) as "application/json" as it is, with
+/// "Cache-Control: no-store": uncompressed, so that the server spends no time packing it.
+void SendJson(httplib::Response& res, const nlohmann::json& body);
 
 }  // namespace tavora

@@ -7,6 +7,7 @@
 
 #include "app/dm_global.h"
 #include "app/init_data.h"
+#include "ui/compact_answer.h"
 #include "ui/ui_api.h"
 #include "views/forecast.h"
 
@@ -19,11 +20,6 @@ namespace {
 constexpr int kCodeBadPlan = 860;      // the plan cannot be computed
 constexpr int kCodeNoLiveField = 861;  // no run, or no output yet
 constexpr int kCodeBusy = 862;         // a forecast runs already
-
-void SendJson(httplib::Response& res, const json& body) {
-  res.set_header("Cache-Control", "no-store");
-  res.set_content(body.dump(), "application/json");
-}
 
 json Number(double v) { return std::isfinite(v) ? json(v) : json(nullptr); }
 

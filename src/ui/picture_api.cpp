@@ -13,6 +13,7 @@
 #include "platform/number_format.h"
 #include "results/temperature_file.h"
 #include "ui/chart_export.h"
+#include "ui/compact_answer.h"
 #include "ui/ui_api.h"
 
 namespace tavora {
@@ -30,11 +31,6 @@ constexpr int kCodeDrawingFailed = 835;
 constexpr int kCodeNoModel = 420;
 
 const char* const kNoModel = "Exception of init class and read configuration";
-
-void SendJson(httplib::Response& res, const nlohmann::json& body) {
-  res.set_header("Cache-Control", "no-store");
-  res.set_content(body.dump(), "application/json");
-}
 
 // The folder, heat and strand of an export; the caller holds the model lock.
 TExportTarget ExportTarget(TInitData& model, int calculation) {

@@ -14,6 +14,7 @@
 #include "app/setting.h"
 #include "caster/heat.h"
 #include "results/temperature_file.h"
+#include "ui/compact_answer.h"
 #include "ui/picture_api.h"
 #include "ui/ui_guard.h"
 #include "views/about.h"
@@ -32,11 +33,6 @@ constexpr int kCodeOutsideFolder = 808;
 constexpr int kCodeRefused = 514;
 constexpr int kCodeRunsAlready = 812;
 constexpr std::size_t kMaxTexts = 1000;
-
-void SendJson(httplib::Response& res, const json& body) {
-  res.set_header("Cache-Control", "no-store");
-  res.set_content(body.dump(), "application/json");
-}
 
 std::string LocalTime(std::chrono::system_clock::time_point t) {
   const std::time_t seconds = std::chrono::system_clock::to_time_t(t);

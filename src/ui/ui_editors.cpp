@@ -13,6 +13,7 @@
 #include "app/init_data.h"
 #include "app/report_message.h"
 #include "app/setting.h"
+#include "ui/compact_answer.h"
 #include "ui/ui_api.h"
 #include "views/editor.h"
 
@@ -23,11 +24,6 @@ using nlohmann::json;
 namespace {
 
 constexpr int kCodeException = 999;
-
-void SendJson(httplib::Response& res, const json& body) {
-  res.set_header("Cache-Control", "no-store");
-  res.set_content(body.dump(), "application/json");
-}
 
 // Per-field texts in the program's own words: the page passes them through the dictionary.
 json TextsJson(const std::map<std::string, std::string>& texts) {
