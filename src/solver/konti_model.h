@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "solver/step_sweep.h"
 #include "solver/stop_flag.h"
 
 namespace tavora {
@@ -182,7 +183,12 @@ class TKontiModel {
   int Slabnz = 0;              ///< nodes along the strand of the mesh
   double CasterLength = 0;     ///< caster length, mm (DBLength when casting starts)
   TKontiClock Clock = TKontiClock::Live;
-  int Threads = 2;  ///< threads that share a step (1 or 2)
+  int Threads = 2;  ///< threads that may share a step (1 or 2)
+  /// With two threads allowed: use one or two, whichever the steps' timing shows to be faster
+  /// (rechecked every few hundred steps). false: always Threads.
+  bool ChooseThreads = true;
+  /// The sweep's vector unit (default the widest the processor has; all give the same field).
+  TSweepKind Kernel = WidestSweep();
   /// Simulated time, s, after whose output the loop ends (0: none). A study that ends this way
   /// ends on the same step every time, whatever the threads' timing.
   double StopAfter = 0;
@@ -242,6 +248,8 @@ class TKontiModel {
   double StableStep() const;
   /// Equal parts each step is split into so that every part respects StableStep (1: none).
   int SubSteps() const { return substeps_; }
+  /// Threads the steps use now (1 or 2; 0 before PrepareSteps).
+  int StepThreads() const;
   /// The latest published output (nullptr before the first pass has ended).
   std::shared_ptr<const TKontiSnapshot> Snapshot() const;
   /// Number of auxiliary passes that have ended in this run.
@@ -296,7 +304,7 @@ class TKontiModel {
   int substeps_reported_ = 1;  ///< largest split reported so far in this run
   bool prepared_ = false;
   double ckk_step_ = 0;  ///< basic time step the steps use (taken at outputs), s
-  double tp_step_ = 0;  ///< casting temperature the steps use (taken at outputs)
+  double tp_step_ = 0;   ///< casting temperature the steps use (taken at outputs)
   bool maps_misfit_reported_ = false;
   std::mutex tables_mutex_;
   bool tables_changed_ = false;  ///< ZmenaMaterialu ran while the steps were using the tables
@@ -306,6 +314,7 @@ class TKontiModel {
   std::vector<double> DDZU, DDZ;                          ///< 1-based [0 … kk + 1], m
   std::vector<double> vx_[2], vy_[2], vytop_[2], cc_[2];  ///< [kind][y · iek + x] / [x]
   std::vector<double> czin_, czend_;         ///< VVZ towards an interior slice / the end faces
+  std::vector<double> xkeep_;                ///< mask: 0 at x = 0 (no x inflow), else all bits
   std::vector<double> kcol_, dkcol_, ecol_;  ///< the set in use, one column each
 
   mutable std::mutex snapshot_mutex_;
