@@ -8,8 +8,7 @@ namespace tavora::bench {
 
 namespace {
 // Clones of the sweep for the vector units the compiler knows, picked at load time.
-#define TAVORA_REFERENCE_CLONES \
-  __attribute__((target_clones("arch=skylake-avx512", "arch=haswell", "default")))
+#define TAVORA_REFERENCE_CLONES __attribute__((target_clones("avx512f", "avx2", "default")))
 }  // namespace
 
 TReferenceStep::TReferenceStep(const TKontiModel& m, int threads)
@@ -76,6 +75,8 @@ TReferenceStep::TReferenceStep(const TKontiModel& m, int threads)
     r.Tn.resize(nm);
     r.need.resize(nm);
   }
+  first_.assign(nm, 0);
+  for (int y = 0; y < mm; ++y) first_[static_cast<std::size_t>(y) * n] = 1;
   plane_[0].resize(nm);
   plane_[1].resize(nm);
   below_.resize(nm);
@@ -106,20 +107,37 @@ void TReferenceStep::Sweep(int z0, int z1, double* plane, const double* below, R
   const int n = n_, mm = m_;
   const int nm = n * mm;
   const kernel::TTables tab{K_.data(), dK_.data(), EP_.data(), Tminimal_};
-  double* Y = r.Y.data();
-  double* X = r.X.data();
-  double* Z = r.Z.data();
-  double* En = r.En.data();
-  double* Tn = r.Tn.data();
-  unsigned char* need = r.need.data();
+  double* __restrict Y = r.Y.data();
+  double* __restrict X = r.X.data();
+  double* __restrict Z = r.Z.data();
+  double* __restrict En = r.En.data();
+  double* __restrict Tn = r.Tn.data();
+  unsigned char* __restrict need = r.need.data();
+  const double* __restrict czin = czin_.data();
+  const double* __restrict czend = czend_.data();
+  const double* __restrict EP = EP_.data();
+  const double vps = vps_, c = c_, tp = tp_, EPnula = EPnula_, dt = part_;
+  const double* __restrict K = K_.data();
+  const double* __restrict dK = dK_.data();
+  const unsigned char* __restrict first = first_.data();
+  // The table look-up of the conductivity written out here, on pointers the compiler knows to
+  // be apart from the rows written.
+  auto flow = [&](double v, double Ta, double Tb) {
+    double m = (Ta + Tb) / 2.0;
+    m = m >= 0.0 ? m : 0.0;
+    m = m <= kernel::kTableTop ? m : kernel::kTableTop;
+    const int i = static_cast<int>(m);
+    const double f = m - i;
+    return v * (K[i] + f * dK[i]) * (Tb - Ta);
+  };
   for (int z = z0; z < z1; ++z) {
     const bool last = z == kk_ - 1;
     const int kind = (z == 0 || last) ? 0 : 1;
-    double* Tz = T.data() + static_cast<std::size_t>(z) * nm;
-    double* Ez = E.data() + static_cast<std::size_t>(z) * nm;
-    const double* vx = vx_[kind].data();
-    const double* vy = vy_[kind].data();
-    const double* cc = cc_[kind].data();
+    double* __restrict Tz = T.data() + static_cast<std::size_t>(z) * nm;
+    double* __restrict Ez = E.data() + static_cast<std::size_t>(z) * nm;
+    const double* __restrict vx = vx_[kind].data();
+    const double* __restrict vy = vy_[kind].data();
+    const double* __restrict cc = cc_[kind].data();
     const double* qh = &maps_.QTOKXH[z * n];
     const double* ah = &maps_.ALFXH[z * n];
     const double* qd = &maps_.QTOKXD[z * n];
@@ -128,48 +146,48 @@ void TReferenceStep::Sweep(int z0, int z1, double* plane, const double* below, R
 
     for (int x = 0; x < n; ++x)
       Y[x] = -kernel::FaceFlow(vytop_[kind][x], tomh, Tz[x], qh[x], ah[x]);
-    for (int i = 0; i < nm - n; ++i)
-      Y[n + i] = kernel::ConductionFlow(tab, vy[i], Tz[i], Tz[i + n]);
+#pragma omp simd
+    for (int i = 0; i < nm - n; ++i) Y[n + i] = flow(vy[i], Tz[i], Tz[i + n]);
     for (int x = 0; x < n; ++x) {
       const int i = nm - n + x;
       Y[n + i] = kernel::FaceFlow(vy[i], tomd, Tz[i], qd[x], ad[x]);
     }
+    // x flows over the whole slice; the pair across each row's end becomes the side face.
+#pragma omp simd
+    for (int i = 0; i < nm - 1; ++i) X[i + 1] = flow(vx[i], Tz[i], Tz[i + 1]);
     for (int y = 0; y < mm; ++y) {
-      const int i0 = y * n;
-      X[i0] = 0.0;
-      for (int x = 0; x < n - 1; ++x)
-        X[i0 + x + 1] = kernel::ConductionFlow(tab, vx[i0 + x], Tz[i0 + x], Tz[i0 + x + 1]);
+      const int i = y * n + n - 1;
+      X[i + 1] =
+          kernel::FaceFlow(vx[i], tomy, Tz[i], maps_.QTOKY[z * mm + y], maps_.ALFY[z * mm + y]);
     }
     if (!last && below && z == z1 - 1) {
       std::memcpy(Z, below, sizeof(double) * nm);
     } else if (!last) {
-      for (int i = 0; i < nm; ++i)
-        Z[i] = kernel::ConductionFlow(tab, czin_[i], Tz[i], Tz[i + nm]) - czin_[i] * c_ * Ez[i];
+#pragma omp simd
+      for (int i = 0; i < nm; ++i) Z[i] = flow(czin[i], Tz[i], Tz[i + nm]) - czin[i] * c * Ez[i];
     } else {
-      for (int i = 0; i < nm; ++i) Z[i] = -czend_[i] * vps_ * Ez[i];
+      for (int i = 0; i < nm; ++i) Z[i] = -czend[i] * vps * Ez[i];
     }
-    // Per row: the x flows of a row in X[y·n … y·n + n − 1] with the side face last.
-    for (int y = 0; y < mm; ++y) {
-      const int i0 = y * n;
-      const double side = kernel::FaceFlow(vx[i0 + n - 1], tomy, Tz[i0 + n - 1],
-                                           maps_.QTOKY[z * mm + y], maps_.ALFY[z * mm + y]);
-      for (int x = 0; x < n; ++x) {
-        const int i = i0 + x;
-        const double xout = x + 1 < n ? X[i + 1] : side;
-        const double S = Y[n + i] + -Y[i] + xout + -X[i] + Z[i] + -plane[i];
-        const double e = Ez[i] + S * part_ / cc[i];
-        double t;
-        need[i] = !kernel::TemperatureFromEnthalpyNear(EP_.data(), Tz[i], e, t);
-        En[i] = e;
-        Tn[i] = t;
-      }
-    }
-    for (int i = 0; i < nm; ++i)
-      if (need[i]) Tn[i] = kernel::TemperatureFromEnthalpy(tab, Tz[i], En[i]);
+#pragma omp simd
     for (int i = 0; i < nm; ++i) {
-      const bool hot = Tn[i] > tp_;
-      Ez[i] = hot ? EPnula_ : En[i];
-      Tz[i] = z == 0 ? tp_ : (hot ? tp_ : Tn[i]);
+      const double xin = first[i] ? 0.0 : X[i];
+      const double S = Y[n + i] + -Y[i] + X[i + 1] + -xin + Z[i] + -plane[i];
+      const double e = Ez[i] + S * dt / cc[i];
+      double t;
+      need[i] = !kernel::TemperatureFromEnthalpyNear(EP, Tz[i], e, t);
+      En[i] = e;
+      Tn[i] = t;
+    }
+    // The search gets a copy of its own: the tables the loops read then never escape, and the
+    // compiler keeps their pointers in registers.
+    kernel::TTables search = tab;
+    for (int i = 0; i < nm; ++i)
+      if (need[i]) Tn[i] = kernel::TemperatureFromEnthalpy(search, Tz[i], En[i]);
+#pragma omp simd
+    for (int i = 0; i < nm; ++i) {
+      const bool hot = Tn[i] > tp;
+      Ez[i] = hot ? EPnula : En[i];
+      Tz[i] = z == 0 ? tp : (hot ? tp : Tn[i]);
       plane[i] = Z[i];
     }
   }

@@ -40,6 +40,7 @@ class TReferenceStep {
   int parts_;
   std::vector<double> K_, dK_, EP_;
   std::vector<double> vx_[2], vy_[2], vytop_[2], cc_[2], czin_, czend_;
+  std::vector<unsigned char> first_;  ///< 1 at x = 0: no flow enters from the x side
   TBoundaryMaps maps_;
   std::vector<double> plane_[2], below_;
   Rows rows_[2];
