@@ -60,7 +60,9 @@ struct ScratchStore {
 // Two threads only pay when both get a core: when another program takes the second core, the
 // helper is preempted in the middle of a block and the solver thread sleeps at the next plane.
 // So the team times its steps and, with two threads allowed, runs short trials of one and of two
-// threads now and then and keeps the faster until the next trial.
+// threads now and then and keeps the faster until the next trial. The same holds inside the
+// program: while the auxiliary pass of an output runs, the steps use one thread, so that the pass
+// has the other core and is done before the next output instead of holding it up.
 
 class TStepTeam {
  public:
@@ -76,7 +78,7 @@ class TStepTeam {
     below_.assign(stride_ * chunks_, 0.0);
     state_ = std::make_unique<std::atomic<int>[]>(static_cast<std::size_t>(chunks_));
     workers_ = threads >= 2 && chunks_ >= 2 ? 2 : 1;
-    active_ = workers_;
+    active_ = chosen_ = workers_;
     for (int w = 0; w < workers_; ++w) scratch_[w].Resize(m.iek, m.jek);
     // The helper starts from generation 0, whatever it finds when it first runs.
     if (workers_ == 2) helper_ = std::thread([this] { HelperLoop(0); });
@@ -93,8 +95,10 @@ class TStepTeam {
   /// Threads the steps use now (1 or 2).
   int Active() const { return active_; }
 
-  void Run(const TSweepArgs& a) {
-    const bool timed = workers_ == 2 && choose_;
+  /// One sweep; `yield` asks for one thread (a third thread of the program needs a core now).
+  void Run(const TSweepArgs& a, bool yield = false) {
+    if (workers_ == 2 && choose_) active_ = yield ? 1 : chosen_;
+    const bool timed = workers_ == 2 && choose_ && !yield;
     const auto t0 =
         timed ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
     args_ = &a;
@@ -154,7 +158,7 @@ class TStepTeam {
     if (p == Phase::TrialTwo) sum_[0] = sum_[1] = 0.0;
     phase_ = p;
     count_ = 0;
-    active_ = threads;
+    chosen_ = threads;
   }
 
   double* Plane(int c) { return planes_.data() + stride_ * static_cast<std::size_t>(c); }
@@ -217,6 +221,7 @@ class TStepTeam {
   const TSweepFunctions* fns_;
   const TSweepArgs* args_ = nullptr;
   int chunk_ = 1, chunks_ = 1, workers_ = 1, active_ = 1;
+  int chosen_ = 2;  ///< threads by the last trial (or the trial running)
   bool choose_ = true;
   Phase phase_ = Phase::TrialTwo;
   int count_ = 0;
@@ -576,6 +581,16 @@ void TKontiModel::UpdateSubSteps() {
   }
 }
 
+void TKontiModel::ReportTimes() const {
+  const TSolverTimes& t = times_;
+  ReportMessage(kKindMessage, 131,
+                Format("Solver thread: %.2f s in %ld steps (%s sweep, %.0f %% of the sweeps on two "
+                       "threads), %.2f s waiting for the evaluation, %.2f s in outputs",
+                       t.Steps, t.StepsDone, SweepName(Kernel),
+                       t.Sweeps > 0 ? 100.0 * t.TwoThreadSweeps / t.Sweeps : 0.0, t.WaitEvaluation,
+                       t.Outputs));
+}
+
 int TKontiModel::StepThreads() const { return team_ ? team_->Active() : 0; }
 
 void TKontiModel::ReleaseBuffers() {
@@ -626,7 +641,13 @@ void TKontiModel::Step() {
   // dt_ exactly); the step itself (clocks, outputs, the step counter) keeps its length. Each
   // sweep leaves the meniscus slice at the casting temperature for the next part.
   a.dt = dt_ / substeps_;
-  for (int part = 0; part < substeps_; ++part) team_->Run(a);
+  for (int part = 0; part < substeps_; ++part) {
+    // While an auxiliary pass runs, the steps leave it a core (see TStepTeam).
+    team_->Run(a, ReCalcWrite && ReCalcWrite->Working());
+    times_.TwoThreadSweeps += team_->Active() == 2;
+  }
+  times_.Sweeps += substeps_;
+  ++times_.StepsDone;
 
   if (FOwner) {
     int counter = FOwner->GlobalCounterModel + 1;
@@ -656,7 +677,10 @@ std::shared_ptr<const TKontiSnapshot> TKontiModel::Snapshot() const {
 
 void TKontiModel::Output() {
   // The previous auxiliary pass must have ended before the store and the maps change.
+  const auto entered = std::chrono::steady_clock::now();
   if (ReCalcWrite) ReCalcWrite->WaitIdle();
+  const auto waited = std::chrono::steady_clock::now();
+  times_.WaitEvaluation += std::chrono::duration<double>(waited - entered).count();
   if (ReCalcWrite && ReCalcWrite->Ended() && !failed_.exchange(true)) {
     // Without its evaluation the run would go on unseen (no results, no state, no end of a
     // study): it ends here, once, and says why.
@@ -804,6 +828,8 @@ void TKontiModel::Output() {
     const std::shared_ptr<TKontiSnapshot> kept = defer_store ? out : nullptr;
     if (!ReCalcWrite->Resume(std::move(out), defer_store) && kept) h.StoreField(*kept);
   }
+  times_.Outputs +=
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - waited).count();
 }
 
 void TKontiModel::Execute() {
@@ -820,8 +846,11 @@ void TKontiModel::Execute() {
     watch_ = std::chrono::steady_clock::now();
     StartTime = {};
     host().ReadDrives(FDrvLength, FDrvTailOut);
+    times_ = {};
     for (;;) {
+      const auto t0 = std::chrono::steady_clock::now();
       Step();
+      times_.Steps += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
       if (time_to_output_ <= 0 || StopFlag.load()) Output();
       if (StopFlag.load() || terminated_.load() || konec.load()) break;
     }
@@ -833,6 +862,7 @@ void TKontiModel::Execute() {
     ReportMessage(kKindError, 150, "Error of computation thread");
   }
   StopFlag.store(true);
+  ReportTimes();
   ReleaseBuffers();
   std::this_thread::sleep_for(std::chrono::milliseconds(10));
   running_.store(false);
@@ -863,6 +893,7 @@ bool TAuxKmodel::Resume(std::shared_ptr<TKontiSnapshot> out, bool store_first) {
     if (ended_.load() || terminate_ || pending_ || busy_) return false;
     pending_ = std::move(out);
     pending_store_ = store_first;
+    working_.store(true);
   }
   cv_.notify_all();
   return true;
@@ -882,13 +913,15 @@ void TAuxKmodel::Terminate() {
   if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) thread_.join();
 }
 
-// The auxiliary pass runs beside the step threads on a machine that may have no core to spare:
-// at normal priority it preempts a step thread, and the other step thread then stalls at the
-// next plane. A nicer thread gets the cores while the steps wait for it at an output, which is
-// the only time the solver needs it finished.
+// The auxiliary pass runs beside the step threads on a machine that may have no core to spare.
+// When the steps choose their threads, they step on one while a pass runs and leave it the other
+// core, so the pass runs at normal priority and is not starved by other programs. With two step
+// threads fixed, a pass at normal priority would preempt one of them and the other would stall at
+// the next plane: a nicer thread then gets the cores while the steps wait for it at an output,
+// which is the only time the solver needs it finished.
 
 void TAuxKmodel::Execute() {
-  LowerThisThreadPriority();
+  if (!model_.ChooseThreads) LowerThisThreadPriority();
   FStarted.store(false);
   for (;;) {
     std::shared_ptr<TKontiSnapshot> out;
@@ -912,6 +945,7 @@ void TAuxKmodel::Execute() {
     {
       std::lock_guard<std::mutex> lock(mutex_);
       busy_ = false;
+      working_.store(false);
       if (!ok) ended_.store(true);
     }
     cv_.notify_all();

@@ -132,6 +132,8 @@ class TAuxKmodel {
   int FVynechani = 5;                ///< passes from one save of the enthalpy state to the next
   /// true after a failed pass: the thread has ended and later requests do nothing.
   bool Ended() const { return ended_.load(); }
+  /// A pass is pending or running (cheap; for the steps' choice of threads).
+  bool Working() const { return working_.load(std::memory_order_relaxed); }
 
  private:
   void Execute();
@@ -145,10 +147,22 @@ class TAuxKmodel {
   bool busy_ = false;
   bool terminate_ = false;
   std::atomic<bool> ended_{false};
+  std::atomic<bool> working_{false};
   std::thread thread_;
 };
 
 class TStepTeam;
+
+/// Where the solver thread's clock time went in a run, s: the measure of how far outputs hold up
+/// the steps.
+struct TSolverTimes {
+  double Steps = 0;           ///< sweeping (both threads' share of a step counts once)
+  double WaitEvaluation = 0;  ///< at outputs, waiting for the previous auxiliary pass
+  double Outputs = 0;         ///< the rest of the outputs: copies, bookkeeping, the maps
+  long StepsDone = 0;
+  long TwoThreadSweeps = 0;  ///< sweeps shared by two threads
+  long Sweeps = 0;
+};
 
 class TKontiModel {
  public:
@@ -248,6 +262,8 @@ class TKontiModel {
   double StableStep() const;
   /// Equal parts each step is split into so that every part respects StableStep (1: none).
   int SubSteps() const { return substeps_; }
+  /// The solver thread's times of this run (complete once the thread has ended).
+  const TSolverTimes& Times() const { return times_; }
   /// Threads the steps use now (1 or 2; 0 before PrepareSteps).
   int StepThreads() const;
   /// The latest published output (nullptr before the first pass has ended).
@@ -281,6 +297,8 @@ class TKontiModel {
   std::shared_ptr<TKontiSnapshot> FreeSnapshot();
   void ReleaseBuffers();
   void UpdateSubSteps();
+  /// The solver thread's times of the run, as a message (at its end).
+  void ReportTimes() const;
 
   TKontiHost default_host_;
   std::unique_ptr<TAuxKmodel> ReCalcWrite;
@@ -300,6 +318,7 @@ class TKontiModel {
   std::chrono::steady_clock::time_point watch_;
   double dt_ = 0;
   double time_to_output_ = 0;
+  TSolverTimes times_;
   int substeps_ = 1;           ///< parts of each step (stability), from UpdateSubSteps
   int substeps_reported_ = 1;  ///< largest split reported so far in this run
   bool prepared_ = false;
