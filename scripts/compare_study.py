@@ -52,8 +52,9 @@ def xlsx_parts(path, heat):
     return {n: number.sub(b"<heat>", v) if number else v for n, v in parts.items()}
 
 
-# Cells that carry clock time: serial dates of today (about 46000) in the result workbook.
+# Cells that carry clock time: serial dates of today (about 46000), and texts of a date and time.
 CLOCK = re.compile(rb"<c r=\"([A-Z]+\d+)\"[^>]*><v>(4[5-9]\d{3}\.\d+)</v></c>")
+STAMP = re.compile(rb"<t>(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)</t>")
 
 
 def compare_xlsx(a, b, heats):
@@ -65,9 +66,10 @@ def compare_xlsx(a, b, heats):
         if pa[name] == pb[name]:
             continue
         ca, cb = CLOCK.findall(pa[name]), CLOCK.findall(pb[name])
-        sa, sb = CLOCK.sub(b"<clock/>", pa[name]), CLOCK.sub(b"<clock/>", pb[name])
+        sa, sb = (STAMP.sub(b"<stamp/>", CLOCK.sub(b"<clock/>", p[name])) for p in (pa, pb))
         if sa == sb and [c for c, _ in ca] == [c for c, _ in cb]:
-            clock.append(f"{name}: {', '.join(c.decode() for c, _ in ca)}")
+            stamps = len(STAMP.findall(pa[name]))
+            clock.append(f"{name}: {len(ca)} clock cells, {stamps} time stamps")
         else:
             bad.append(name)
     if bad:
