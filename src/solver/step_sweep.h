@@ -48,7 +48,7 @@ struct TSweepScratch {
   double* Z = nullptr;   ///< n · m: each node's flow through its lower z-face
   double* En = nullptr;  ///< n · m: new enthalpy
   double* Tn = nullptr;  ///< n · m: new temperature
-  unsigned char* Need = nullptr;  ///< n · m: the node needs the full inversion search
+  unsigned char* Need = nullptr;  ///< n · m: what a node still needs after the update pass
 };
 
 /// Sweeps slices z0 … z1 − 1 (0-based). `plane` holds on entry the flow through the upper z-face

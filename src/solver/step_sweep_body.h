@@ -121,21 +121,40 @@ inline void FacePass(const double* area, double Tm, const double* T, const doubl
   }
 }
 
-/// New enthalpy of every node of a slice and, where the search from the old temperature ends one
-/// row away, its temperature; marks the others in s.Need and returns how many there are.
+/// The clamp at the casting temperature and the write-back of one node (the meniscus slice
+/// always shows the casting temperature); the flow through its lower face becomes the next
+/// slice's inflow.
+inline void FinishNode(const TSweepArgs& a, const TSweepScratch& s, bool menisc, double t, double e,
+                       int i, double* T, double* E, double* P) {
+  const bool hot = t > a.tp;
+  E[i] = hot ? a.EPnula : e;
+  T[i] = menisc ? a.tp : (hot ? a.tp : t);
+  P[i] = s.Z[i];
+}
+
+/// Node states after UpdatePass.
+enum : unsigned char { kDone = 0, kSearch = 1, kFinish = 2 };
+
+/// New enthalpy and temperature of every node of a slice, written back at once where the search
+/// from the old temperature ends one row away (nearly everywhere). A group of nodes with one that
+/// needs the long search is kept in s.En / s.Tn and marked in s.Need (kSearch, or kFinish for
+/// its other nodes), since the search starts from the old temperature still in T; returns how
+/// many nodes are marked.
 template <class V>
-inline int UpdatePass(const TSweepArgs& a, const TSweepScratch& s, const double* P, const double* E,
-                      const double* T, const double* cc, int cnt) {
+inline int UpdatePass(const TSweepArgs& a, const TSweepScratch& s, bool menisc, double* P,
+                      double* E, double* T, const double* cc, int cnt) {
   const int n = a.n;
   const double* Y = s.Y;
   const double* X = s.X;
-  int need = 0;
+  int marked = 0;
   int i = 0;
   if constexpr (V::kWidth > 0) {
     const auto dt = V::Set(a.dt);
     const auto one = V::Set(1.0);
     const auto top = V::Set(kernel::kTableTop);
     const auto zero = V::Set(0.0);
+    const auto tp = V::Set(a.tp);
+    const auto ep = V::Set(a.EPnula);
     for (; i + V::kWidth <= cnt; i += V::kWidth) {
       auto S = V::Sub(V::Load(Y + n + i), V::Load(Y + i));
       S = V::Add(S, V::Load(X + i + 1));
@@ -152,18 +171,19 @@ inline int UpdatePass(const TSweepArgs& a, const TSweepScratch& s, const double*
       const auto base = V::Select(down, V::Add(r, one), V::Sub(r, one));
       const auto num = V::Select(down, V::Sub(e, hi), V::Sub(e, lo));
       const auto den = V::Select(down, V::Sub(hi, mid), V::Sub(mid, lo));
-      V::Store(s.En + i, e);
-      V::Store(s.Tn + i, V::Add(base, V::Div(num, den)));
+      const auto t = V::Add(base, V::Div(num, den));
       const int ok = V::Bits(V::And(inside, V::Or(down, up)));
       if (ok == (1 << V::kWidth) - 1) {
-        std::memset(s.Need + i, 0, V::kWidth);
+        const auto hot = V::Gt(t, tp);
+        V::Store(E + i, V::Select(hot, e, ep));
+        V::Store(T + i, menisc ? tp : V::Select(hot, t, tp));
+        V::Store(P + i, V::Load(s.Z + i));
         continue;
       }
-      for (int l = 0; l < V::kWidth; ++l) {
-        const bool bad = !(ok >> l & 1);
-        s.Need[i + l] = bad;
-        need += bad;
-      }
+      V::Store(s.En + i, e);
+      V::Store(s.Tn + i, t);
+      for (int l = 0; l < V::kWidth; ++l) s.Need[i + l] = ok >> l & 1 ? kFinish : kSearch;
+      marked += V::kWidth;
     }
   }
   for (int x = i % n; i < cnt; ++i, x = x + 1 == n ? 0 : x + 1) {
@@ -171,39 +191,15 @@ inline int UpdatePass(const TSweepArgs& a, const TSweepScratch& s, const double*
     const double S = Y[n + i] + -Y[i] + X[i + 1] + -xin + s.Z[i] + -P[i];
     const double e = E[i] + S * a.dt / cc[i];
     double t;
-    const bool ok = kernel::TemperatureFromEnthalpyNear(a.EP, T[i], e, t);
-    s.En[i] = e;
-    s.Tn[i] = t;
-    s.Need[i] = !ok;
-    need += !ok;
-  }
-  return need;
-}
-
-/// No node hotter than the casting temperature; the meniscus slice shows it; the write-back; the
-/// flow through the lower faces becomes the next slice's inflow.
-template <class V>
-inline void FinishPass(const TSweepArgs& a, const TSweepScratch& s, bool menisc, double* T,
-                       double* E, double* P, int cnt) {
-  int i = 0;
-  if constexpr (V::kWidth > 0) {
-    const auto tp = V::Set(a.tp);
-    const auto ep = V::Set(a.EPnula);
-    for (; i + V::kWidth <= cnt; i += V::kWidth) {
-      const auto t = V::Load(s.Tn + i);
-      const auto hot = V::Gt(t, tp);
-      V::Store(E + i, V::Select(hot, V::Load(s.En + i), ep));
-      V::Store(T + i, menisc ? tp : V::Select(hot, t, tp));
-      V::Store(P + i, V::Load(s.Z + i));
+    if (kernel::TemperatureFromEnthalpyNear(a.EP, T[i], e, t)) {
+      FinishNode(a, s, menisc, t, e, i, T, E, P);
+      continue;
     }
+    s.En[i] = e;
+    s.Need[i] = kSearch;
+    ++marked;
   }
-  for (; i < cnt; ++i) {
-    const bool hot = s.Tn[i] > a.tp;
-    const double t = hot ? a.tp : s.Tn[i];
-    E[i] = hot ? a.EPnula : s.En[i];
-    T[i] = menisc ? a.tp : t;
-    P[i] = s.Z[i];
-  }
+  return marked;
 }
 
 template <class V>
@@ -248,11 +244,15 @@ inline void SweepBody(const TSweepArgs& a, int z0, int z1, double* plane, const 
     }
 
     // New enthalpy and temperature; the long search only for the nodes that need it.
-    if (UpdatePass<V>(a, s, plane, Ez, Tz, a.cc[kind], nm) > 0) {
-      for (int i = 0; i < nm; ++i)
-        if (s.Need[i]) s.Tn[i] = kernel::TemperatureFromEnthalpy(tab, Tz[i], s.En[i]);
+    if (UpdatePass<V>(a, s, z == 0, plane, Ez, Tz, a.cc[kind], nm) > 0) {
+      for (int i = 0; i < nm; ++i) {
+        if (s.Need[i] == kDone) continue;
+        const double t =
+            s.Need[i] == kSearch ? kernel::TemperatureFromEnthalpy(tab, Tz[i], s.En[i]) : s.Tn[i];
+        FinishNode(a, s, z == 0, t, s.En[i], i, Tz, Ez, plane);
+        s.Need[i] = kDone;
+      }
     }
-    FinishPass<V>(a, s, z == 0, Tz, Ez, plane, nm);
   }
 }
 
