@@ -1,9 +1,9 @@
 #include "solver/konti_model.h"
 
-#include <immintrin.h>
-
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <exception>
 #include <limits>
@@ -15,6 +15,7 @@
 #include "platform/number_format.h"
 #include "platform/thread_priority.h"
 #include "solver/step_kernel.h"
+#include "solver/step_sweep.h"
 
 namespace tavora {
 
@@ -27,324 +28,26 @@ constexpr int kCounterLimit = 1000000;   // GlobalCounterModel wraps above this
 constexpr int kProgressEvery = 10;       // the progress line at every tenth output
 constexpr int kChunksPerStep = 16;       // slice blocks a step is split into
 
-/// Heat flow, W, through the lower z-face of a node: conduction to the next slice minus the
-/// enthalpy the strand carries through it.
-inline double ZFaceFlow(const kernel::TTables& t, double cz, double T, double Tn, double c,
-                        double E) {
-  return kernel::ConductionFlow(t, cz, T, Tn) - cz * c * E;
-}
-
-/// What the sweep reads, gathered once per step.
-struct SweepArgs {
-  int n = 0, m = 0, kk = 0;
-  double* T = nullptr;
-  double* E = nullptr;
-  kernel::TTables tab;
-  const double* vx[2];
-  const double* vy[2];
-  const double* vytop[2];
-  const double* cc[2];
-  const double* czin = nullptr;
-  const double* czend = nullptr;
-  const TBoundaryMaps* maps = nullptr;
-  double dt = 0, vps = 0, c = 0, tp = 0, EPnula = 0;
-};
-
-/// Per-thread scratch rows, each a cache line apart from the other thread's.
-struct Scratch {
-  std::vector<double> rf, xfs, yf, zf, tn, en;
+/// One thread's working rows for a slice, allocated with the team.
+struct ScratchStore {
+  std::vector<double> buf;
   std::vector<unsigned char> need;
-  void Resize(int n) {
-    const std::size_t pad = static_cast<std::size_t>(n) + 16;
-    for (auto* v : {&rf, &xfs, &yf, &zf, &tn, &en}) v->assign(pad, 0.0);
-    need.assign(pad, 0);
+  TSweepScratch view;
+  void Resize(int n, int m) {
+    // Each row starts on a cache line of its own, and the last one ends a vector past the data.
+    const std::size_t nm = static_cast<std::size_t>(n) * m;
+    const std::size_t row = (nm + n + 1 + 7) / 8 * 8 + 8;
+    buf.assign(row * 5, 0.0);
+    need.assign(nm + 64, 0);
+    double* p = buf.data();
+    view.Y = p;
+    view.X = p + row;
+    view.Z = p + 2 * row;
+    view.En = p + 3 * row;
+    view.Tn = p + 4 * row;
+    view.Need = need.data();
   }
 };
-
-// Row loops of the sweep with explicit AVX2 arithmetic. Each handles whole groups of four
-// nodes and returns how many it did; the caller finishes the row with the scalar kernel, which
-// rounds identically (the same IEEE operations in the same order).
-#define TAVORA_AVX2 __attribute__((target("avx2")))
-namespace avx {
-
-/// The four row indices of a vector, for loads of whole table rows.
-struct Lanes {
-  alignas(16) int i[4];
-};
-
-TAVORA_AVX2 inline Lanes Indices(__m128i v) {
-  Lanes l;
-  _mm_store_si128(reinterpret_cast<__m128i*>(l.i), v);
-  return l;
-}
-
-/// K[i] + f · dK[i] per lane. The table is contiguous in the row index: each lane loads the
-/// pair K[i], K[i + 1] at once (cheaper than gathers here) and dK is formed as the table forms it,
-/// K[i + 1] − K[i], so the result is that of the scalar kernel bit for bit. i ≤ 1600, so i + 1
-/// is a row of the table.
-TAVORA_AVX2 inline __m256d Conductivity(const kernel::TTables& t, __m256d T) {
-  const __m256d c =
-      _mm256_min_pd(_mm256_max_pd(T, _mm256_setzero_pd()), _mm256_set1_pd(kernel::kTableTop));
-  const __m128i iv = _mm256_cvttpd_epi32(c);
-  const __m256d f = _mm256_sub_pd(c, _mm256_cvtepi32_pd(iv));
-  const Lanes l = Indices(iv);
-  const double* K = t.K;
-  const __m256d p02 = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(K + l.i[0])),
-                                           _mm_loadu_pd(K + l.i[2]), 1);
-  const __m256d p13 = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(K + l.i[1])),
-                                           _mm_loadu_pd(K + l.i[3]), 1);
-  const __m256d k0 = _mm256_unpacklo_pd(p02, p13);
-  const __m256d k1 = _mm256_unpackhi_pd(p02, p13);
-  return _mm256_add_pd(k0, _mm256_mul_pd(f, _mm256_sub_pd(k1, k0)));
-}
-
-/// (v · k((a + b)/2)) · (b − a)
-TAVORA_AVX2 inline __m256d Conduction(const kernel::TTables& t, __m256d v, __m256d a, __m256d b) {
-  const __m256d k = Conductivity(t, _mm256_div_pd(_mm256_add_pd(a, b), _mm256_set1_pd(2.0)));
-  return _mm256_mul_pd(_mm256_mul_pd(v, k), _mm256_sub_pd(b, a));
-}
-
-TAVORA_AVX2 int ConductionRow(const kernel::TTables& t, const double* v, const double* a,
-                              const double* b, double* out, int cnt) {
-  int x = 0;
-  for (; x + 4 <= cnt; x += 4)
-    _mm256_storeu_pd(out + x, Conduction(t, _mm256_loadu_pd(v + x), _mm256_loadu_pd(a + x),
-                                         _mm256_loadu_pd(b + x)));
-  return x;
-}
-
-TAVORA_AVX2 int ZFaceRow(const kernel::TTables& t, const double* cz, const double* T,
-                         const double* Tn, double c, const double* E, double* out, int cnt) {
-  const __m256d vc = _mm256_set1_pd(c);
-  int x = 0;
-  for (; x + 4 <= cnt; x += 4) {
-    const __m256d v = _mm256_loadu_pd(cz + x);
-    const __m256d q = Conduction(t, v, _mm256_loadu_pd(T + x), _mm256_loadu_pd(Tn + x));
-    _mm256_storeu_pd(out + x,
-                     _mm256_sub_pd(q, _mm256_mul_pd(_mm256_mul_pd(v, vc), _mm256_loadu_pd(E + x))));
-  }
-  return x;
-}
-
-/// New enthalpy and the near inversion of a row; need[x] marks nodes for the full search.
-TAVORA_AVX2 int UpdateRow(const double* EP, const double* yf, const double* rf, const double* xfs,
-                          const double* zf, const double* pf, const double* Er, const double* Tr,
-                          const double* cc, double dt, double* en, double* tn, unsigned char* need,
-                          int cnt) {
-  const __m256d vdt = _mm256_set1_pd(dt);
-  const __m256d one = _mm256_set1_pd(1.0);
-  const __m256d top = _mm256_set1_pd(kernel::kTableTop);
-  const __m256d zero = _mm256_setzero_pd();
-  int x = 0;
-  for (; x + 4 <= cnt; x += 4) {
-    __m256d S = _mm256_sub_pd(_mm256_loadu_pd(yf + x), _mm256_loadu_pd(rf + x));
-    S = _mm256_add_pd(S, _mm256_loadu_pd(xfs + x + 1));
-    S = _mm256_sub_pd(S, _mm256_loadu_pd(xfs + x));
-    S = _mm256_add_pd(S, _mm256_loadu_pd(zf + x));
-    S = _mm256_sub_pd(S, _mm256_loadu_pd(pf + x));
-    const __m256d e = _mm256_add_pd(_mm256_loadu_pd(Er + x),
-                                    _mm256_div_pd(_mm256_mul_pd(S, vdt), _mm256_loadu_pd(cc + x)));
-    const __m256d r =
-        _mm256_round_pd(_mm256_loadu_pd(Tr + x), _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
-    const __m256d inside = _mm256_and_pd(
-        _mm256_and_pd(_mm256_cmp_pd(r, one, _CMP_GE_OQ), _mm256_cmp_pd(r, top, _CMP_LE_OQ)),
-        _mm256_cmp_pd(e, zero, _CMP_GT_OQ));
-    // Rows i − 1 … i + 2 of each lane in one load (the table has a spare row past its end),
-    // transposed into the three rows the search looks at.
-    const Lanes l = Indices(_mm256_cvttpd_epi32(_mm256_blendv_pd(one, r, inside)));
-    const __m256d r0 = _mm256_loadu_pd(EP + l.i[0] - 1);
-    const __m256d r1 = _mm256_loadu_pd(EP + l.i[1] - 1);
-    const __m256d r2 = _mm256_loadu_pd(EP + l.i[2] - 1);
-    const __m256d r3 = _mm256_loadu_pd(EP + l.i[3] - 1);
-    const __m256d a01 = _mm256_unpacklo_pd(r0, r1);  // lo0 lo1 hi0 hi1
-    const __m256d b01 = _mm256_unpackhi_pd(r0, r1);  // mid0 mid1 · ·
-    const __m256d a23 = _mm256_unpacklo_pd(r2, r3);
-    const __m256d b23 = _mm256_unpackhi_pd(r2, r3);
-    const __m256d lo = _mm256_permute2f128_pd(a01, a23, 0x20);
-    const __m256d hi = _mm256_permute2f128_pd(a01, a23, 0x31);
-    const __m256d mid = _mm256_permute2f128_pd(b01, b23, 0x20);
-    const __m256d down =
-        _mm256_and_pd(_mm256_cmp_pd(e, mid, _CMP_LE_OQ), _mm256_cmp_pd(lo, e, _CMP_LT_OQ));
-    const __m256d up =
-        _mm256_and_pd(_mm256_cmp_pd(e, mid, _CMP_GT_OQ), _mm256_cmp_pd(e, hi, _CMP_LE_OQ));
-    const __m256d base = _mm256_blendv_pd(_mm256_add_pd(r, one), _mm256_sub_pd(r, one), down);
-    const __m256d num = _mm256_blendv_pd(_mm256_sub_pd(e, hi), _mm256_sub_pd(e, lo), down);
-    const __m256d den = _mm256_blendv_pd(_mm256_sub_pd(hi, mid), _mm256_sub_pd(mid, lo), down);
-    const __m256d t = _mm256_add_pd(base, _mm256_div_pd(num, den));
-    const int ok = _mm256_movemask_pd(_mm256_and_pd(inside, _mm256_or_pd(down, up)));
-    _mm256_storeu_pd(en + x, e);
-    _mm256_storeu_pd(tn + x, t);
-    need[x] = !(ok & 1);
-    need[x + 1] = !(ok & 2);
-    need[x + 2] = !(ok & 4);
-    need[x + 3] = !(ok & 8);
-  }
-  return x;
-}
-
-/// The clamp at the casting temperature and the write-back of a row.
-TAVORA_AVX2 int FinishRow(const double* tn, const double* en, const double* yf, const double* zf,
-                          double tp, double EPnula, bool menisc, double* Tr, double* Er, double* rf,
-                          double* pf, int cnt) {
-  const __m256d vtp = _mm256_set1_pd(tp);
-  const __m256d ve = _mm256_set1_pd(EPnula);
-  int x = 0;
-  for (; x + 4 <= cnt; x += 4) {
-    const __m256d t = _mm256_loadu_pd(tn + x);
-    const __m256d hot = _mm256_cmp_pd(t, vtp, _CMP_GT_OQ);
-    _mm256_storeu_pd(Er + x, _mm256_blendv_pd(_mm256_loadu_pd(en + x), ve, hot));
-    _mm256_storeu_pd(Tr + x, menisc ? vtp : _mm256_blendv_pd(t, vtp, hot));
-    _mm256_storeu_pd(rf + x, _mm256_loadu_pd(yf + x));
-    _mm256_storeu_pd(pf + x, _mm256_loadu_pd(zf + x));
-  }
-  return x;
-}
-
-}  // namespace avx
-
-/// The sweep over slices z0 … z1 − 1 (0-based) as the scheme defines it: every face flow once,
-/// from old temperatures, handed to the neighbour with the opposite sign through the carried
-/// plane and row buffers. `plane` holds on entry the flux through the upper z-face of slice z0
-/// (as seen from slice z0 − 1) and on exit that below slice z1 − 1.
-template <bool kAvx2>
-__attribute__((always_inline)) inline void SweepBody(const SweepArgs& a, int z0, int z1,
-                                                     double* plane, const double* below,
-                                                     Scratch& s) {
-  const int n = a.n, m = a.m;
-  const std::size_t nm = static_cast<std::size_t>(n) * m;
-  const kernel::TTables tab = a.tab;
-  const TBoundaryMaps& bc = *a.maps;
-  double* __restrict rf = s.rf.data();
-  double* __restrict xfs = s.xfs.data();
-  double* __restrict yf = s.yf.data();
-  double* __restrict zf = s.zf.data();
-  double* __restrict tn = s.tn.data();
-  double* __restrict en = s.en.data();
-  unsigned char* __restrict need = s.need.data();
-  const double dt = a.dt, c = a.c, vps = a.vps, tp = a.tp, EPnula = a.EPnula;
-  const double* EP = tab.EP;
-
-  for (int z = z0; z < z1; ++z) {
-    const bool last = z == a.kk - 1;
-    const int kind = (z == 0 || last) ? 0 : 1;
-    double* Tz = a.T + z * nm;
-    double* Ez = a.E + z * nm;
-    const double* Tdn = last ? nullptr : Tz + nm;
-    const double* vx = a.vx[kind];
-    const double* vyk = a.vy[kind];
-    const double* vytop = a.vytop[kind];
-    const double* cck = a.cc[kind];
-    const double tomh = bc.TOMH[z], tomd = bc.TOMD[z], tomy = bc.TOMY[z];
-    const double* qh = &bc.QTOKXH[static_cast<std::size_t>(z) * n];
-    const double* ah = &bc.ALFXH[static_cast<std::size_t>(z) * n];
-    const double* qd = &bc.QTOKXD[static_cast<std::size_t>(z) * n];
-    const double* ad = &bc.ALFXD[static_cast<std::size_t>(z) * n];
-    const double* qy = &bc.QTOKY[static_cast<std::size_t>(z) * m];
-    const double* ay = &bc.ALFY[static_cast<std::size_t>(z) * m];
-    const bool menisc = z == 0;
-
-    // The upper broad face, as the flux "towards row 0" of the first row.
-    for (int x = 0; x < n; ++x) rf[x] = -kernel::FaceFlow(vytop[x], tomh, Tz[x], qh[x], ah[x]);
-
-    for (int y = 0; y < m; ++y) {
-      double* __restrict Tr = Tz + static_cast<std::size_t>(y) * n;
-      double* __restrict Er = Ez + static_cast<std::size_t>(y) * n;
-      double* __restrict pf = plane + static_cast<std::size_t>(y) * n;
-      const double* vxr = vx + static_cast<std::size_t>(y) * n;
-      const double* vyr = vyk + static_cast<std::size_t>(y) * n;
-      const double* ccr = cck + static_cast<std::size_t>(y) * n;
-      const double* cz = (last ? a.czend : a.czin) + static_cast<std::size_t>(y) * n;
-      int x0 = 0;
-
-      // Flows from old temperatures: x faces (side face last), y faces, z faces.
-      xfs[0] = 0.0;
-      if constexpr (kAvx2) x0 = avx::ConductionRow(tab, vxr, Tr, Tr + 1, xfs + 1, n - 1);
-      for (int x = x0; x < n - 1; ++x)
-        xfs[x + 1] = kernel::ConductionFlow(tab, vxr[x], Tr[x], Tr[x + 1]);
-      xfs[n] = kernel::FaceFlow(vxr[n - 1], tomy, Tr[n - 1], qy[y], ay[y]);
-      if (y < m - 1) {
-        const double* Tnx = Tr + n;
-        x0 = 0;
-        if constexpr (kAvx2) x0 = avx::ConductionRow(tab, vyr, Tr, Tnx, yf, n);
-        for (int x = x0; x < n; ++x) yf[x] = kernel::ConductionFlow(tab, vyr[x], Tr[x], Tnx[x]);
-      } else {
-        for (int x = 0; x < n; ++x) yf[x] = kernel::FaceFlow(vyr[x], tomd, Tr[x], qd[x], ad[x]);
-      }
-      if (!last && below && z == z1 - 1) {
-        // The next block may already be swept: its inflow plane, taken from the old field
-        // before the step, is this flux.
-        const double* b = below + static_cast<std::size_t>(y) * n;
-        for (int x = 0; x < n; ++x) zf[x] = b[x];
-      } else if (!last) {
-        const double* Td = Tdn + static_cast<std::size_t>(y) * n;
-        x0 = 0;
-        if constexpr (kAvx2) x0 = avx::ZFaceRow(tab, cz, Tr, Td, c, Er, zf, n);
-        for (int x = x0; x < n; ++x) zf[x] = ZFaceFlow(tab, cz[x], Tr[x], Td[x], c, Er[x]);
-      } else {
-        for (int x = 0; x < n; ++x) zf[x] = -cz[x] * vps * Er[x];
-      }
-
-      // New enthalpy and, mostly one row from the old temperature, the new temperature.
-      x0 = 0;
-      if constexpr (kAvx2)
-        x0 = avx::UpdateRow(EP, yf, rf, xfs, zf, pf, Er, Tr, ccr, dt, en, tn, need, n);
-      for (int x = x0; x < n; ++x) {
-        const double S = yf[x] + -rf[x] + xfs[x + 1] + -xfs[x] + zf[x] + -pf[x];
-        const double e = Er[x] + S * dt / ccr[x];
-        double t;
-        const bool ok = kernel::TemperatureFromEnthalpyNear(EP, Tr[x], e, t);
-        en[x] = e;
-        tn[x] = t;
-        need[x] = !ok;
-      }
-      for (int x = 0; x < n; ++x) {
-        if (need[x]) tn[x] = kernel::TemperatureFromEnthalpy(tab, Tr[x], en[x]);
-      }
-      x0 = 0;
-      if constexpr (kAvx2)
-        x0 = avx::FinishRow(tn, en, yf, zf, tp, EPnula, menisc, Tr, Er, rf, pf, n);
-      for (int x = x0; x < n; ++x) {
-        const bool hot = tn[x] > tp;
-        const double t = hot ? tp : tn[x];
-        Er[x] = hot ? EPnula : en[x];
-        Tr[x] = menisc ? tp : t;
-        rf[x] = yf[x];
-        pf[x] = zf[x];
-      }
-    }
-  }
-}
-
-TAVORA_AVX2 void SweepAvx2(const SweepArgs& a, int z0, int z1, double* plane, const double* below,
-                           Scratch& s) {
-  SweepBody<true>(a, z0, z1, plane, below, s);
-}
-
-void SweepBase(const SweepArgs& a, int z0, int z1, double* plane, const double* below, Scratch& s) {
-  SweepBody<false>(a, z0, z1, plane, below, s);
-}
-
-/// The flux through the lower z-face of interior slice z (z + 1 < kk) from the old field:
-/// the inflow plane of the block that starts at slice z + 1.
-template <bool kAvx2>
-__attribute__((always_inline)) inline void PlaneBody(const SweepArgs& a, int z, double* out) {
-  const std::size_t nm = static_cast<std::size_t>(a.n) * a.m;
-  const double* T = a.T + z * nm;
-  const double* E = a.E + z * nm;
-  int i0 = 0;
-  if constexpr (kAvx2)
-    i0 = avx::ZFaceRow(a.tab, a.czin, T, T + nm, a.c, E, out, static_cast<int>(nm));
-  for (std::size_t i = i0; i < nm; ++i)
-    out[i] = ZFaceFlow(a.tab, a.czin[i], T[i], T[i + nm], a.c, E[i]);
-}
-
-TAVORA_AVX2 void PlaneAvx2(const SweepArgs& a, int z, double* out) { PlaneBody<true>(a, z, out); }
-void PlaneBase(const SweepArgs& a, int z, double* out) { PlaneBody<false>(a, z, out); }
-
-bool HaveAvx2() {
-  static const bool have = __builtin_cpu_supports("avx2");
-  return have;
-}
 
 }  // namespace
 
@@ -352,11 +55,19 @@ bool HaveAvx2() {
 // The team that shares a step: slice blocks taken in order by the solver thread and, with two
 // threads, one helper that sleeps between steps. Each block starts from an inflow plane
 // computed from the old field before any block is swept, so the blocks are independent and the
-// result is that of one sweep for any split.
+// result is that of one sweep for any split, on one thread or two.
+//
+// Two threads only pay when both get a core: when another program takes the second core, the
+// helper is preempted in the middle of a block and the solver thread sleeps at the next plane.
+// So the team times its steps and, with two threads allowed, runs short trials of one and of two
+// threads now and then and keeps the faster until the next trial. The same holds inside the
+// program: while the auxiliary pass of an output runs, the steps use one thread, so that the pass
+// has the other core and is done before the next output instead of holding it up.
 
 class TStepTeam {
  public:
-  TStepTeam(const TKontiModel& m, int threads) {
+  TStepTeam(const TKontiModel& m, int threads, bool choose, TSweepKind kind)
+      : fns_(&SweepFunctions(kind)), choose_(choose) {
     const int kk = m.kk;
     chunk_ = std::max(1, (kk + kChunksPerStep - 1) / kChunksPerStep);
     chunks_ = (kk + chunk_ - 1) / chunk_;
@@ -367,7 +78,8 @@ class TStepTeam {
     below_.assign(stride_ * chunks_, 0.0);
     state_ = std::make_unique<std::atomic<int>[]>(static_cast<std::size_t>(chunks_));
     workers_ = threads >= 2 && chunks_ >= 2 ? 2 : 1;
-    for (int w = 0; w < workers_; ++w) scratch_[w].Resize(m.iek);
+    active_ = chosen_ = workers_;
+    for (int w = 0; w < workers_; ++w) scratch_[w].Resize(m.iek, m.jek);
     // The helper starts from generation 0, whatever it finds when it first runs.
     if (workers_ == 2) helper_ = std::thread([this] { HelperLoop(0); });
   }
@@ -380,7 +92,15 @@ class TStepTeam {
     }
   }
 
-  void Run(const SweepArgs& a) {
+  /// Threads the steps use now (1 or 2).
+  int Active() const { return active_; }
+
+  /// One sweep; `yield` asks for one thread (a third thread of the program needs a core now).
+  void Run(const TSweepArgs& a, bool yield = false) {
+    if (workers_ == 2 && choose_) active_ = yield ? 1 : chosen_;
+    const bool timed = workers_ == 2 && choose_ && !yield;
+    const auto t0 =
+        timed ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
     args_ = &a;
     // The meniscus inflow of the first block; the other blocks' inflow planes are computed from
     // the old field inside the parallel part, by whichever of the two neighbouring blocks needs
@@ -390,13 +110,14 @@ class TStepTeam {
     for (std::size_t i = 0; i < nm; ++i) p0[i] = -a.czend[i] * a.vps * a.EPnula;
     for (int c = 0; c < chunks_; ++c) state_[c].store(kPlaneOpen, std::memory_order_relaxed);
     next_.store(0);
-    if (workers_ == 2) {
+    const bool two = active_ == 2;
+    if (two) {
       pending_.store(1);
       generation_.fetch_add(1);
       generation_.notify_one();
     }
     Work(0);
-    if (workers_ == 2) {
+    if (two) {
       unsigned v;
       while ((v = pending_.load()) != 0) pending_.wait(v);
     }
@@ -405,10 +126,40 @@ class TStepTeam {
       error_ = nullptr;
       std::rethrow_exception(e);
     }
+    if (timed) Choose(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
   }
 
  private:
   static constexpr int kPlaneOpen = 0, kPlaneBusy = 1, kPlaneReady = 2;
+  /// Sweeps per trial of one thread count (the first of each is not counted: it pays for the
+  /// switch), and sweeps between trials.
+  static constexpr int kTrialSweeps = 6;
+  static constexpr int kHoldSweeps = 400;
+
+  /// The trials: kTrialSweeps on two threads, then on one, then the faster for kHoldSweeps.
+  void Choose(double seconds) {
+    ++count_;
+    if (phase_ == Phase::Hold) {
+      if (count_ >= kHoldSweeps) Begin(Phase::TrialTwo, 2);
+      return;
+    }
+    if (count_ > 1) sum_[phase_ == Phase::TrialTwo ? 1 : 0] += seconds;
+    if (count_ < kTrialSweeps) return;
+    if (phase_ == Phase::TrialTwo) {
+      Begin(Phase::TrialOne, 1);
+      return;
+    }
+    // A second thread must save at least a few per cent to be worth its core.
+    const int keep = sum_[1] < 0.95 * sum_[0] ? 2 : 1;
+    Begin(Phase::Hold, keep);
+  }
+  enum class Phase { TrialTwo, TrialOne, Hold };
+  void Begin(Phase p, int threads) {
+    if (p == Phase::TrialTwo) sum_[0] = sum_[1] = 0.0;
+    phase_ = p;
+    count_ = 0;
+    chosen_ = threads;
+  }
 
   double* Plane(int c) { return planes_.data() + stride_ * static_cast<std::size_t>(c); }
   /// The flux below the last slice of block c (c + 1 < chunks_), as the old field gives it.
@@ -418,16 +169,12 @@ class TStepTeam {
   /// and the first of block c, so both blocks call this before they change those slices: block
   /// c before it starts, block c − 1 before its last slice. The first caller computes it; a
   /// caller that finds it being computed sleeps until it is there.
-  void EnsurePlane(int c, bool avx2) {
+  void EnsurePlane(int c) {
     std::atomic<int>& st = state_[c];
     int expected = kPlaneOpen;
     if (st.compare_exchange_strong(expected, kPlaneBusy)) {
-      const SweepArgs& a = *args_;
-      const int z = c * chunk_ - 1;
-      if (avx2)
-        PlaneAvx2(a, z, Below(c - 1));
-      else
-        PlaneBase(a, z, Below(c - 1));
+      const TSweepArgs& a = *args_;
+      fns_->Plane(a, c * chunk_ - 1, Below(c - 1));
       std::copy(Below(c - 1), Below(c - 1) + static_cast<std::size_t>(a.n) * a.m, Plane(c));
       st.store(kPlaneReady);
       st.notify_all();
@@ -438,27 +185,20 @@ class TStepTeam {
   }
 
   void Work(int w) {
-    const SweepArgs& a = *args_;
-    const bool avx2 = HaveAvx2();
-    auto sweep = [&](int z0, int z1, int c, const double* below) {
-      if (z0 >= z1) return;
-      if (avx2)
-        SweepAvx2(a, z0, z1, Plane(c), below, scratch_[w]);
-      else
-        SweepBase(a, z0, z1, Plane(c), below, scratch_[w]);
-    };
+    const TSweepArgs& a = *args_;
+    const TSweepScratch& s = scratch_[w].view;
     for (;;) {
       const int c = next_.fetch_add(1);
       if (c >= chunks_) break;
       const int z0 = c * chunk_;
       const int z1 = std::min(a.kk, z0 + chunk_);
-      if (c > 0) EnsurePlane(c, avx2);
+      if (c > 0) EnsurePlane(c);
       if (c + 1 < chunks_) {
-        sweep(z0, z1 - 1, c, nullptr);
-        EnsurePlane(c + 1, avx2);
-        sweep(z1 - 1, z1, c, Below(c));
+        if (z0 < z1 - 1) fns_->Sweep(a, z0, z1 - 1, Plane(c), nullptr, s);
+        EnsurePlane(c + 1);
+        fns_->Sweep(a, z1 - 1, z1, Plane(c), Below(c), s);
       } else {
-        sweep(z0, z1, c, nullptr);
+        fns_->Sweep(a, z0, z1, Plane(c), nullptr, s);
       }
     }
   }
@@ -478,13 +218,19 @@ class TStepTeam {
     }
   }
 
-  const SweepArgs* args_ = nullptr;
-  int chunk_ = 1, chunks_ = 1, workers_ = 1;
+  const TSweepFunctions* fns_;
+  const TSweepArgs* args_ = nullptr;
+  int chunk_ = 1, chunks_ = 1, workers_ = 1, active_ = 1;
+  int chosen_ = 2;  ///< threads by the last trial (or the trial running)
+  bool choose_ = true;
+  Phase phase_ = Phase::TrialTwo;
+  int count_ = 0;
+  double sum_[2] = {0.0, 0.0};  ///< seconds of the counted trial sweeps on one and two threads
   std::size_t stride_ = 0;
   std::vector<double> planes_;
   std::vector<double> below_;
   std::unique_ptr<std::atomic<int>[]> state_;  ///< kPlane… per block
-  alignas(64) Scratch scratch_[2];
+  alignas(64) ScratchStore scratch_[2];
   alignas(64) std::atomic<int> next_{0};
   alignas(64) std::atomic<unsigned> generation_{0};
   alignas(64) std::atomic<unsigned> pending_{0};
@@ -703,6 +449,10 @@ void TKontiModel::SetMeshCoefficients() {
       if (c == 0.0) c = cc111;
   czin_.assign(nm, 0.0);
   czend_.assign(nm, 0.0);
+  // The bit pattern of a double with every bit set: a mask that keeps a flow.
+  const double keep = std::bit_cast<double>(~std::uint64_t{0});
+  xkeep_.assign(nm, keep);
+  for (int y = 0; y < m; ++y) xkeep_[static_cast<std::size_t>(y) * n] = 0.0;
   for (int y = 0; y < m; ++y) {
     for (int x = 0; x < n; ++x) {
       const std::size_t i = static_cast<std::size_t>(y) * n + x;
@@ -714,7 +464,7 @@ void TKontiModel::SetMeshCoefficients() {
 
 void TKontiModel::PrepareSteps() {
   SetMeshCoefficients();
-  team_ = std::make_unique<TStepTeam>(*this, Threads);
+  team_ = std::make_unique<TStepTeam>(*this, Threads, ChooseThreads, Kernel);
   tp_step_ = tp;
   ckk_step_ = ckk;
   prepared_ = true;
@@ -831,6 +581,18 @@ void TKontiModel::UpdateSubSteps() {
   }
 }
 
+void TKontiModel::ReportTimes() const {
+  const TSolverTimes& t = times_;
+  ReportMessage(kKindMessage, 131,
+                Format("Solver thread: %.2f s in %ld steps (%s sweep, %.0f %% of the sweeps on two "
+                       "threads), %.2f s waiting for the evaluation, %.2f s in outputs",
+                       t.Steps, t.StepsDone, SweepName(Kernel),
+                       t.Sweeps > 0 ? 100.0 * t.TwoThreadSweeps / t.Sweeps : 0.0, t.WaitEvaluation,
+                       t.Outputs));
+}
+
+int TKontiModel::StepThreads() const { return team_ ? team_->Active() : 0; }
+
 void TKontiModel::ReleaseBuffers() {
   team_.reset();
   prepared_ = false;
@@ -843,13 +605,16 @@ void TKontiModel::Step() {
   const std::size_t nm = static_cast<std::size_t>(iek) * jek;
   for (std::size_t i = 0; i < nm; ++i) TTT[i] = tp_step_;
 
-  SweepArgs a;
+  TSweepArgs a;
   a.n = iek;
   a.m = jek;
   a.kk = kk;
   a.T = TTT.data();
   a.E = EEE.data();
-  a.tab = kernel::TTables{kcol_.data(), dkcol_.data(), ecol_.data(), Tminimal};
+  a.K = kcol_.data();
+  a.dK = dkcol_.data();
+  a.EP = ecol_.data();
+  a.Tminimal = Tminimal;
   for (int k = 0; k < 2; ++k) {
     a.vx[k] = vx_[k].data();
     a.vy[k] = vy_[k].data();
@@ -858,7 +623,16 @@ void TKontiModel::Step() {
   }
   a.czin = czin_.data();
   a.czend = czend_.data();
-  a.maps = &Maps;
+  a.xkeep = xkeep_.data();
+  a.ALFXH = Maps.ALFXH.data();
+  a.ALFXD = Maps.ALFXD.data();
+  a.ALFY = Maps.ALFY.data();
+  a.QTOKXH = Maps.QTOKXH.data();
+  a.QTOKXD = Maps.QTOKXD.data();
+  a.QTOKY = Maps.QTOKY.data();
+  a.TOMH = Maps.TOMH.data();
+  a.TOMD = Maps.TOMD.data();
+  a.TOMY = Maps.TOMY.data();
   a.vps = vps;
   a.c = kk >= 2 ? vps * DDZU[2] : 0.0;
   a.tp = tp_step_;
@@ -867,7 +641,13 @@ void TKontiModel::Step() {
   // dt_ exactly); the step itself (clocks, outputs, the step counter) keeps its length. Each
   // sweep leaves the meniscus slice at the casting temperature for the next part.
   a.dt = dt_ / substeps_;
-  for (int part = 0; part < substeps_; ++part) team_->Run(a);
+  for (int part = 0; part < substeps_; ++part) {
+    // While an auxiliary pass runs, the steps leave it a core (see TStepTeam).
+    team_->Run(a, ReCalcWrite && ReCalcWrite->Working());
+    times_.TwoThreadSweeps += team_->Active() == 2;
+  }
+  times_.Sweeps += substeps_;
+  ++times_.StepsDone;
 
   if (FOwner) {
     int counter = FOwner->GlobalCounterModel + 1;
@@ -897,7 +677,10 @@ std::shared_ptr<const TKontiSnapshot> TKontiModel::Snapshot() const {
 
 void TKontiModel::Output() {
   // The previous auxiliary pass must have ended before the store and the maps change.
+  const auto entered = std::chrono::steady_clock::now();
   if (ReCalcWrite) ReCalcWrite->WaitIdle();
+  const auto waited = std::chrono::steady_clock::now();
+  times_.WaitEvaluation += std::chrono::duration<double>(waited - entered).count();
   if (ReCalcWrite && ReCalcWrite->Ended() && !failed_.exchange(true)) {
     // Without its evaluation the run would go on unseen (no results, no state, no end of a
     // study): it ends here, once, and says why.
@@ -1045,6 +828,8 @@ void TKontiModel::Output() {
     const std::shared_ptr<TKontiSnapshot> kept = defer_store ? out : nullptr;
     if (!ReCalcWrite->Resume(std::move(out), defer_store) && kept) h.StoreField(*kept);
   }
+  times_.Outputs +=
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - waited).count();
 }
 
 void TKontiModel::Execute() {
@@ -1061,8 +846,11 @@ void TKontiModel::Execute() {
     watch_ = std::chrono::steady_clock::now();
     StartTime = {};
     host().ReadDrives(FDrvLength, FDrvTailOut);
+    times_ = {};
     for (;;) {
+      const auto t0 = std::chrono::steady_clock::now();
       Step();
+      times_.Steps += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
       if (time_to_output_ <= 0 || StopSignal->load()) Output();
       if (StopSignal->load() || terminated_.load() || konec.load()) break;
     }
@@ -1074,6 +862,7 @@ void TKontiModel::Execute() {
     ReportMessage(kKindError, 150, "Error of computation thread");
   }
   StopSignal->store(true);
+  ReportTimes();
   ReleaseBuffers();
   std::this_thread::sleep_for(std::chrono::milliseconds(10));
   running_.store(false);
@@ -1104,6 +893,7 @@ bool TAuxKmodel::Resume(std::shared_ptr<TKontiSnapshot> out, bool store_first) {
     if (ended_.load() || terminate_ || pending_ || busy_) return false;
     pending_ = std::move(out);
     pending_store_ = store_first;
+    working_.store(true);
   }
   cv_.notify_all();
   return true;
@@ -1123,13 +913,15 @@ void TAuxKmodel::Terminate() {
   if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) thread_.join();
 }
 
-// The auxiliary pass runs beside the step threads on a machine that may have no core to spare:
-// at normal priority it preempts a step thread, and the other step thread then stalls at the
-// next plane. A nicer thread gets the cores while the steps wait for it at an output, which is
-// the only time the solver needs it finished.
+// The auxiliary pass runs beside the step threads on a machine that may have no core to spare.
+// When the steps choose their threads, they step on one while a pass runs and leave it the other
+// core, so the pass runs at normal priority and is not starved by other programs. With two step
+// threads fixed, a pass at normal priority would preempt one of them and the other would stall at
+// the next plane: a nicer thread then gets the cores while the steps wait for it at an output,
+// which is the only time the solver needs it finished.
 
 void TAuxKmodel::Execute() {
-  LowerThisThreadPriority();
+  if (!model_.ChooseThreads) LowerThisThreadPriority();
   FStarted.store(false);
   for (;;) {
     std::shared_ptr<TKontiSnapshot> out;
@@ -1153,6 +945,7 @@ void TAuxKmodel::Execute() {
     {
       std::lock_guard<std::mutex> lock(mutex_);
       busy_ = false;
+      working_.store(false);
       if (!ok) ended_.store(true);
     }
     cv_.notify_all();

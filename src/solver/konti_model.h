@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "solver/step_sweep.h"
 #include "solver/stop_flag.h"
 
 namespace tavora {
@@ -131,6 +132,8 @@ class TAuxKmodel {
   int FVynechani = 5;                ///< passes from one save of the enthalpy state to the next
   /// true after a failed pass: the thread has ended and later requests do nothing.
   bool Ended() const { return ended_.load(); }
+  /// A pass is pending or running (cheap; for the steps' choice of threads).
+  bool Working() const { return working_.load(std::memory_order_relaxed); }
 
  private:
   void Execute();
@@ -144,10 +147,22 @@ class TAuxKmodel {
   bool busy_ = false;
   bool terminate_ = false;
   std::atomic<bool> ended_{false};
+  std::atomic<bool> working_{false};
   std::thread thread_;
 };
 
 class TStepTeam;
+
+/// Where the solver thread's clock time went in a run, s: the measure of how far outputs hold up
+/// the steps.
+struct TSolverTimes {
+  double Steps = 0;           ///< sweeping (both threads' share of a step counts once)
+  double WaitEvaluation = 0;  ///< at outputs, waiting for the previous auxiliary pass
+  double Outputs = 0;         ///< the rest of the outputs: copies, bookkeeping, the maps
+  long StepsDone = 0;
+  long TwoThreadSweeps = 0;  ///< sweeps shared by two threads
+  long Sweeps = 0;
+};
 
 class TKontiModel {
  public:
@@ -182,7 +197,12 @@ class TKontiModel {
   int Slabnz = 0;              ///< nodes along the strand of the mesh
   double CasterLength = 0;     ///< caster length, mm (DBLength when casting starts)
   TKontiClock Clock = TKontiClock::Live;
-  int Threads = 2;  ///< threads that share a step (1 or 2)
+  int Threads = 2;  ///< threads that may share a step (1 or 2)
+  /// With two threads allowed: use one or two, whichever the steps' timing shows to be faster
+  /// (rechecked every few hundred steps). false: always Threads.
+  bool ChooseThreads = true;
+  /// The sweep's vector unit (default the widest the processor has; all give the same field).
+  TSweepKind Kernel = WidestSweep();
   /// Simulated time, s, after whose output the loop ends (0: none). A study that ends this way
   /// ends on the same step every time, whatever the threads' timing.
   double StopAfter = 0;
@@ -245,6 +265,10 @@ class TKontiModel {
   double StableStep() const;
   /// Equal parts each step is split into so that every part respects StableStep (1: none).
   int SubSteps() const { return substeps_; }
+  /// The solver thread's times of this run (complete once the thread has ended).
+  const TSolverTimes& Times() const { return times_; }
+  /// Threads the steps use now (1 or 2; 0 before PrepareSteps).
+  int StepThreads() const;
   /// The latest published output (nullptr before the first pass has ended).
   std::shared_ptr<const TKontiSnapshot> Snapshot() const;
   /// Number of auxiliary passes that have ended in this run.
@@ -276,6 +300,8 @@ class TKontiModel {
   std::shared_ptr<TKontiSnapshot> FreeSnapshot();
   void ReleaseBuffers();
   void UpdateSubSteps();
+  /// The solver thread's times of the run, as a message (at its end).
+  void ReportTimes() const;
 
   TKontiHost default_host_;
   std::unique_ptr<TAuxKmodel> ReCalcWrite;
@@ -295,11 +321,12 @@ class TKontiModel {
   std::chrono::steady_clock::time_point watch_;
   double dt_ = 0;
   double time_to_output_ = 0;
+  TSolverTimes times_;
   int substeps_ = 1;           ///< parts of each step (stability), from UpdateSubSteps
   int substeps_reported_ = 1;  ///< largest split reported so far in this run
   bool prepared_ = false;
   double ckk_step_ = 0;  ///< basic time step the steps use (taken at outputs), s
-  double tp_step_ = 0;  ///< casting temperature the steps use (taken at outputs)
+  double tp_step_ = 0;   ///< casting temperature the steps use (taken at outputs)
   bool maps_misfit_reported_ = false;
   std::mutex tables_mutex_;
   bool tables_changed_ = false;  ///< ZmenaMaterialu ran while the steps were using the tables
@@ -309,6 +336,7 @@ class TKontiModel {
   std::vector<double> DDZU, DDZ;                          ///< 1-based [0 … kk + 1], m
   std::vector<double> vx_[2], vy_[2], vytop_[2], cc_[2];  ///< [kind][y · iek + x] / [x]
   std::vector<double> czin_, czend_;         ///< VVZ towards an interior slice / the end faces
+  std::vector<double> xkeep_;                ///< mask: 0 at x = 0 (no x inflow), else all bits
   std::vector<double> kcol_, dkcol_, ecol_;  ///< the set in use, one column each
 
   mutable std::mutex snapshot_mutex_;

@@ -6,7 +6,16 @@
 
 #include <cmath>
 
+// The sweep is compiled once per vector unit (separate translation units with their own target
+// options). Each compiles these inline functions for its own unit, so each keeps its copies in a
+// namespace of its own: the linker can then never hand a plain caller a copy built for a wider
+// unit than the machine has.
+#ifndef TAVORA_KERNEL_ISA
+#define TAVORA_KERNEL_ISA plain
+#endif
+
 namespace tavora::kernel {
+inline namespace TAVORA_KERNEL_ISA {
 
 /// Rows of the property tables: whole degrees 0 … 1601 °C.
 inline constexpr int kTableRows = 1602;
@@ -137,4 +146,5 @@ inline double ConductionFlow(const TTables& t, double v, double T, double Tn) {
   return v * Conductivity(t, (T + Tn) / 2.0) * (Tn - T);
 }
 
+}  // namespace TAVORA_KERNEL_ISA
 }  // namespace tavora::kernel

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <tuple>
 
 #include "konti_fixture.h"
 #include "test_support.h"
@@ -29,16 +30,21 @@ struct SplitCase {
   int iek, jek, kk, threads, steps;
 };
 
-class KontiBitForBit : public ::testing::TestWithParam<SplitCase> {};
+/// Every vector unit's sweep against the plain sweep of the scheme, on one thread and on two
+/// (with the team's choice of threads switching between them, and with two fixed).
+class KontiBitForBit : public ::testing::TestWithParam<std::tuple<SplitCase, TSweepKind, bool>> {};
 
 TEST_P(KontiBitForBit, FastSweepEqualsPlainSweep) {
-  const SplitCase p = GetParam();
+  const auto [p, kind, choose] = GetParam();
+  if (!SweepSupported(kind)) GTEST_SKIP() << SweepName(kind) << " not on this processor";
   ScrambledHost host;
   FillRealisticMaps(host.maps_, p.iek, p.jek, p.kk, false);
   TKontiModel m;
   m.Host = &host;
   SetSmallStrand(m, p.iek, p.jek, p.kk);
   m.Threads = p.threads;
+  m.ChooseThreads = choose;
+  m.Kernel = kind;
   ASSERT_TRUE(m.StartVypoctu());
   ReferenceSweep ref(m);
   m.PrepareSteps();
@@ -63,12 +69,17 @@ TEST_P(KontiBitForBit, FastSweepEqualsPlainSweep) {
   EXPECT_LT(m.EEE[m.Index(0, 0, p.kk - 1)], m.EPnula * 0.99);
 }
 
-INSTANTIATE_TEST_SUITE_P(Splits, KontiBitForBit,
-                         ::testing::Values(SplitCase{5, 4, 12, 1, 30}, SplitCase{5, 4, 12, 2, 30},
-                                           SplitCase{8, 6, 37, 2, 25}, SplitCase{32, 15, 40, 2, 12},
-                                           SplitCase{32, 15, 40, 1, 12}, SplitCase{8, 6, 37, 1, 25},
-                                           SplitCase{8, 6, 37, 2, 1}, SplitCase{2, 2, 1, 2, 10},
-                                           SplitCase{3, 2, 2, 2, 10}));
+// Widths that leave vector remainders (5, 3, 2 nodes) and fill whole vectors (32), blocks of one
+// slice, single slices and whole meshes.
+INSTANTIATE_TEST_SUITE_P(
+    Splits, KontiBitForBit,
+    ::testing::Combine(::testing::Values(SplitCase{5, 4, 12, 1, 30}, SplitCase{5, 4, 12, 2, 30},
+                                         SplitCase{8, 6, 37, 2, 25}, SplitCase{32, 15, 40, 2, 12},
+                                         SplitCase{32, 15, 40, 1, 12}, SplitCase{8, 6, 37, 1, 25},
+                                         SplitCase{8, 6, 37, 2, 1}, SplitCase{2, 2, 1, 2, 10},
+                                         SplitCase{3, 2, 2, 2, 10}, SplitCase{13, 7, 20, 2, 30}),
+                       ::testing::Values(TSweepKind::Plain, TSweepKind::Avx2, TSweepKind::Avx512),
+                       ::testing::Bool()));
 
 /// A strand of the default spacing along it (26 mm slices over 2 m) and across it.
 void SetFineStrand(TKontiModel& m, SteelHost& host, double speed, double step) {
