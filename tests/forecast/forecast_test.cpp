@@ -275,11 +275,12 @@ TEST(ForecastBesideALiveRun, LeavesItsOutputsFilesAndMessagesAsTheyWere) {
     DMglobal->StopofSimulation();
     run.end = model->Snapshot()->ComputeTime;
     run.field = *InitData->VoTemperature->Snapshot()->Temperature;
-    // The progress line (M 113) carries clock times; everything else must be the same.
+    // The progress line (M 113) and the solver thread's times (M 131) carry clock times;
+    // everything else must be the same.
     // Texts that name the scratch folder name it alike.
     const std::string folder = dir.path().string();
     for (const TMessageEntry& e : recorder.Entries()) {
-      std::string text = e.code == 113 ? std::string() : e.text;
+      std::string text = e.code == 113 || e.code == 131 ? std::string() : e.text;
       for (auto at = text.find(folder); at != std::string::npos; at = text.find(folder))
         text.replace(at, folder.size(), "<dir>");
       run.messages.push_back(e.kind + std::to_string(e.code) + " " + text);
