@@ -72,7 +72,7 @@ void ReportStateFile(TInitData& d) {
   const fs::path file = EnthalpyStateFileName(&d);
   std::error_code ec;
   if (!fs::exists(file, ec)) {
-    ReportMessage(kKindMessage, 148,
+    ReportMessage(kKindMessage, 155,
                   "No state file \"" + file.string() + "\": starting from molten steel");
     return;
   }
@@ -97,7 +97,7 @@ void RemoveStalePartFilesOfFolders() {
   int removed = 0;
   for (const fs::path& folder : folders) removed += RemoveStalePartFiles(folder);
   if (removed > 0)
-    ReportMessage(kKindMessage, 147, Format("%d part files of interrupted saves removed", removed));
+    ReportMessage(kKindMessage, 156, Format("%d part files of interrupted saves removed", removed));
 }
 
 }  // namespace tavora
