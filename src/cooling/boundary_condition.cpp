@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 
 #include "app/init_data.h"
 #include "app/report_message.h"
@@ -17,6 +16,7 @@
 #include "cooling/rollers.h"
 #include "cooling/secondary_cooling.h"
 #include "platform/number_format.h"
+#include "platform/safe_files.h"
 #include "results/temperature_file.h"
 #include "solver/konti_model.h"
 #include "solver/slab.h"
@@ -38,16 +38,6 @@ double At(const T2Ddouble& m, int iz, int i) {
   if (iz < 0 || i < 0 || static_cast<size_t>(iz) >= m.size()) return 0.0;
   const auto& row = m[static_cast<size_t>(iz)];
   return static_cast<size_t>(i) < row.size() ? row[static_cast<size_t>(i)] : 0.0;
-}
-
-void WriteWhole(const std::filesystem::path& file, const std::string& text) {
-  const auto tmp = std::filesystem::path(file.string() + ".tmp");
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    out << text;
-    if (!out) throw std::runtime_error("cannot write " + tmp.string());
-  }
-  std::filesystem::rename(tmp, file);
 }
 
 // Bit patterns, not values: -0.0 and 0.0 are written differently, and a NaN equals itself here.
@@ -289,8 +279,10 @@ void TBoundaryCondition::WriteFace(int face) const {
     alfa.push_back('\n');
     q.push_back('\n');
   }
-  WriteWhole(FileName(face, false), alfa);
-  WriteWhole(FileName(face, true), q);
+  // Each write has a part file of its own: two assemblies (the run's and the boundary
+  // view's, or a file written while a reader copies it) never share a temporary name.
+  WriteFileWhole(FileName(face, false), alfa);
+  WriteFileWhole(FileName(face, true), q);
 }
 
 void TBoundaryCondition::WriteBondaryCondition() const {

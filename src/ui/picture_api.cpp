@@ -28,9 +28,6 @@ constexpr int kCodeNotJpeg = 832;
 constexpr int kCodeExportFailed = 833;
 constexpr int kCodeSectionOutside = 834;
 constexpr int kCodeDrawingFailed = 835;
-constexpr int kCodeNoModel = 420;
-
-const char* const kNoModel = "Exception of init class and read configuration";
 
 // The folder, heat and strand of an export; the caller holds the model lock.
 TExportTarget ExportTarget(TInitData& model, int calculation) {
@@ -52,7 +49,7 @@ std::shared_ptr<const TFieldSnapshot> TPictureApi::Field() {
 
 void TPictureApi::UpdateCone() {
   auto field = Field();
-  if (!field) throw std::runtime_error(kNoModel);
+  if (!field) throw std::runtime_error(kNoModelText);
   TConePlant plant;
   {
     std::lock_guard model(InitData->ModelLock);
@@ -67,7 +64,7 @@ void TPictureApi::UpdateCone() {
 
 void TPictureApi::UpdateCrossSections() {
   auto field = Field();
-  if (!field) throw std::runtime_error(kNoModel);
+  if (!field) throw std::runtime_error(kNoModelText);
   TCrossSectionPlant plant;
   {
     std::lock_guard model(InitData->ModelLock);
@@ -109,7 +106,7 @@ void TPictureApi::Export(httplib::Response& res, const std::string& tag, const s
   TExportTarget target;
   {
     std::lock_guard lock(run_mutex_);
-    if (!InitData) return SendError(res, 503, kCodeNoModel, kNoModel);
+    if (!InitData) return SendNoModel(res);
     std::lock_guard model(InitData->ModelLock);
     target = ExportTarget(*InitData, calculation);
   }

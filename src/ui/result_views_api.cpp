@@ -37,7 +37,7 @@ void SendView(const httplib::Request& req, httplib::Response& res, const json& b
 bool ModelMissing(httplib::Response& res) {
   if (InitData && InitData->VoTemperature && InitData->VoHeat && InitData->VoBoundaryCondition)
     return false;
-  SendError(res, 503, 420, "Exception of init class and read configuration");
+  SendNoModel(res);
   return true;
 }
 
@@ -142,8 +142,7 @@ void TUiApi::RegisterResultViews(httplib::Server& http) {
   });
 
   http.Get("/api/views/channels", [this](const httplib::Request& req, httplib::Response& res) {
-    if (!InitData || !InitData->VVirtualValues)
-      return SendError(res, 503, 420, "Exception of init class and read configuration");
+    if (!InitData || !InitData->VVirtualValues) return SendNoModel(res);
     // The channel set is rebuilt by a start: taken one request at a time with the run control.
     std::lock_guard lock(run_mutex_);
     SendView(req, res, ChannelTable(*InitData->VVirtualValues));

@@ -188,6 +188,8 @@ void SendError(httplib::Response& res, int status, int code, std::string_view te
   SendJson(res, {{"error", {{"code", code}, {"text", UiText(text)}}}});
 }
 
+void SendNoModel(httplib::Response& res) { SendError(res, 503, 420, kNoModelText); }
+
 TUiApi::TUiApi() : pictures_(std::make_unique<TPictureApi>(run_mutex_)) {}
 TUiApi::~TUiApi() = default;
 
@@ -228,7 +230,7 @@ void TUiApi::Simulation(const httplib::Request& req, httplib::Response& res,
   if (!body) return;
   std::lock_guard lock(run_mutex_);
   if (!DMglobal || !InitData || !InitData->VoHeat || !Setting) {
-    SendError(res, 503, 420, "Exception of init class and read configuration");
+    SendNoModel(res);
     return;
   }
   // A second start would replace the solver under its running threads.
@@ -330,8 +332,7 @@ void TUiApi::Register(httplib::Server& http) {
   });
 
   http.Get("/api/overview", [](const httplib::Request&, httplib::Response& res) {
-    if (!InitData)
-      return SendError(res, 503, 420, "Exception of init class and read configuration");
+    if (!InitData) return SendNoModel(res);
     TOverview overview;
     {
       std::lock_guard model(InitData->ModelLock);
@@ -366,8 +367,7 @@ void TUiApi::Register(httplib::Server& http) {
     double cast_length = 0, level = 0;
     {
       std::lock_guard lock(run_mutex_);
-      if (!InitData || !InitData->VoTemperature || !InitData->VoHeat)
-        return SendError(res, 503, 420, "Exception of init class and read configuration");
+      if (!InitData || !InitData->VoTemperature || !InitData->VoHeat) return SendNoModel(res);
       field = InitData->VoTemperature->Snapshot();
       std::lock_guard model(InitData->ModelLock);
       cast_length = InitData->VoHeat->CastLength;

@@ -31,6 +31,12 @@ void ShowLanguage(int language);
 /// statuses from 500, else "W"); the text is shown translated.
 void SendError(httplib::Response& res, int status, int code, std::string_view text);
 
+/// The text of the refusal when the model objects do not exist (code 420).
+inline constexpr const char* kNoModelText = "Exception of init class and read configuration";
+
+/// Refuses a request that needs the model objects while they do not exist (503, E 420).
+void SendNoModel(httplib::Response& res);
+
 class TPictureApi;
 
 class TUiApi {
@@ -53,7 +59,7 @@ class TUiApi {
   std::mutex cpu_mutex_;
   TCpuLoad cpu_;
   std::unique_ptr<TPictureApi> pictures_;  ///< the colour pictures and the exports
-  TForecastApi forecast_;  ///< last: a running forecast ends before the rest goes
+  TForecastApi forecast_;                  ///< last: a running forecast ends before the rest goes
 };
 
 }  // namespace tavora

@@ -75,8 +75,7 @@ void TUiApi::Editor(const httplib::Request& req, httplib::Response& res, const s
       return SendError(res, 400, 809, "Request not understood");
   }
   std::lock_guard lock(run_mutex_);
-  if (!InitData || !Setting)
-    return SendError(res, 503, 420, "Exception of init class and read configuration");
+  if (!InitData || !Setting) return SendNoModel(res);
   try {
     if (req.method == "GET" || action == "open") {
       if (action == "open") editor.ReportOpen();
