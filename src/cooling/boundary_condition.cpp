@@ -11,6 +11,7 @@
 #include "caster/heat.h"
 #include "caster/nozzle_layout.h"
 #include "cooling/cooling_zone.h"
+#include "cooling/face_text.h"
 #include "cooling/mould.h"
 #include "cooling/nozzle.h"
 #include "cooling/rollers.h"
@@ -38,19 +39,6 @@ double At(const T2Ddouble& m, int iz, int i) {
   if (iz < 0 || i < 0 || static_cast<size_t>(iz) >= m.size()) return 0.0;
   const auto& row = m[static_cast<size_t>(iz)];
   return static_cast<size_t>(i) < row.size() ? row[static_cast<size_t>(i)] : 0.0;
-}
-
-// Bit patterns, not values: -0.0 and 0.0 are written differently, and a NaN equals itself here.
-bool SameBits(const T1Ddouble& a, const T1Ddouble& b) {
-  return a.size() == b.size() &&
-         (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0);
-}
-
-bool SameBits(const T2Ddouble& a, const T2Ddouble& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (!SameBits(a[i], b[i])) return false;
-  return true;
 }
 
 }  // namespace
@@ -257,32 +245,12 @@ std::string TBoundaryCondition::FileName(int face, bool flux) const {
 }
 
 void TBoundaryCondition::WriteFace(int face) const {
-  const int across = Across(face);
-  const auto& alfa_map = Alfa.Face(face);
-  const auto& q_map = Qtok.Face(face);
-  // Both texts are sized up front: a row is a position, `across` values and (for the
-  // coefficients) the surroundings temperature.
-  std::string alfa, q;
-  alfa.reserve(21 + static_cast<size_t>(nz) * (static_cast<size_t>(across) * 10 + 21));
-  q.reserve(21 + static_cast<size_t>(nz) * (static_cast<size_t>(across) * 16 + 11));
-  fmt::format_to(std::back_inserter(alfa), "{:>10}{:>10}\n", nz, across);
-  q = alfa;
-  for (int iz = 0; iz < nz; ++iz) {
-    const double z = iz * dz;
-    AppendFixed(alfa, z, 3, 10);
-    AppendFixed(q, z, 3, 10);
-    for (int i = 0; i < across; ++i) {
-      AppendFixed(alfa, At(alfa_map, iz, i), 3, 10);
-      AppendFixed(q, At(q_map, iz, i), 1, 16);
-    }
-    AppendFixed(alfa, Tok(face)[static_cast<size_t>(iz)], 1, 10);
-    alfa.push_back('\n');
-    q.push_back('\n');
-  }
+  TFaceText text;
+  text.Update(Alfa.Face(face), Qtok.Face(face), Tok(face), nz, Across(face), dz);
   // Each write has a part file of its own: two assemblies (the run's and the boundary
   // view's, or a file written while a reader copies it) never share a temporary name.
-  WriteFileWhole(FileName(face, false), alfa);
-  WriteFileWhole(FileName(face, true), q);
+  WriteFileWhole(FileName(face, false), text.AlfaText(), true);
+  WriteFileWhole(FileName(face, true), text.FluxText(), true);
 }
 
 void TBoundaryCondition::WriteBondaryCondition() const {
@@ -295,18 +263,28 @@ int TBoundaryCondition::WriteChangedFaces() {
   int written = 0;
   for (int f = 0; f < 3; ++f) {
     WrittenFace& last = written_[static_cast<size_t>(f)];
-    const std::string file = FileName(f, false);
-    // The auxiliary pass assembles the maps every output, but they change only with the
+    // The auxiliary pass assembles the maps every output, but most rows change only with the
     // process values: rewriting unchanged files was most of that pass's work.
-    if (last.file == file && last.dz == dz && SameBits(last.tok, Tok(f)) &&
-        SameBits(last.alfa, Alfa.Face(f)) && SameBits(last.qtok, Qtok.Face(f)) &&
-        std::filesystem::exists(file) && std::filesystem::exists(FileName(f, true)))
-      continue;
-    WriteFace(f);
-    last = WrittenFace{file, dz, Alfa.Face(f), Qtok.Face(f), Tok(f)};
-    ++written;
+    const TFaceText::TChanged changed =
+        last.text.Update(Alfa.Face(f), Qtok.Face(f), Tok(f), nz, Across(f), dz);
+    const bool alfa = WriteIfNeeded(FileName(f, false), changed.alfa, last.alfa_file,
+                                    [&] { return last.text.AlfaText(); });
+    const bool flux = WriteIfNeeded(FileName(f, true), changed.flux, last.flux_file,
+                                    [&] { return last.text.FluxText(); });
+    written += alfa || flux;
   }
   return written;
+}
+
+template <class Text>
+bool TBoundaryCondition::WriteIfNeeded(const std::string& file, bool changed,
+                                       std::string& written_as, Text text) {
+  if (!changed && written_as == file && std::filesystem::exists(file)) return false;
+  // Forgotten until the write succeeds, so that a failed write is tried again next pass.
+  written_as.clear();
+  WriteFileWhole(file, text(), true);
+  written_as = file;
+  return true;
 }
 
 void TBoundaryCondition::CopyTo(TBoundaryMaps& maps) const {

@@ -10,14 +10,12 @@
 #include <vector>
 
 #include "app/model_types.h"
+#include "cooling/face_text.h"
 
 namespace tavora {
 
 class TInitData;
 struct TBoundaryMaps;
-
-using T1Ddouble = std::vector<double>;
-using T2Ddouble = std::vector<std::vector<double>>;
 
 /// Three maps in the order small-radius face, large-radius face, narrow side; [iz][i].
 struct tHTCProfile {
@@ -72,13 +70,17 @@ class TBoundaryCondition {
   std::string FileName(int face, bool flux) const;
   void WriteFace(int face) const;
 
-  /// What the files of one face were last written from.
+  /// The texts of one face's files as last assembled, and the names they were last written
+  /// under (empty when that write failed).
   struct WrittenFace {
-    std::string file;
-    double dz = 0;
-    T2Ddouble alfa, qtok;
-    T1Ddouble tok;
+    TFaceText text;
+    std::string alfa_file, flux_file;
   };
+  /// Writes `file` from text() unless it exists, was last written under this name and did not
+  /// change; returns whether it wrote.
+  template <class Text>
+  static bool WriteIfNeeded(const std::string& file, bool changed, std::string& written_as,
+                            Text text);
   /// Reports a configuration problem once per text.
   void ReportOnce(int code, const std::string& text);
 

@@ -7,6 +7,7 @@
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <iterator>
 #include <limits>
 #include <system_error>
@@ -146,14 +147,20 @@ bool ScaledRounded(double value, int precision, unsigned __int128& scaled) {
     scaled = 0;
     return true;
   }
-  int exp = 0;
-  const double frac = std::frexp(a, &exp);  // a = frac * 2^exp, 0.5 <= frac < 1
-  const auto mant = static_cast<std::uint64_t>(std::ldexp(frac, 53));  // exact: 53 bits
-  const int shift = 53 - exp;                                          // a = mant / 2^shift
+  // a = mant / 2^shift, read from the bits: a normal number's 52 stored bits and the hidden one.
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &a, sizeof bits);
+  const int biased = static_cast<int>(bits >> 52);
+  if (biased == 0) {  // subnormal: far below half a unit of the sixth decimal
+    scaled = 0;
+    return true;
+  }
+  const std::uint64_t mant = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
+  const int shift = 1075 - biased;  // >= 0, since a < 2^53
   // mant * 10^6 < 2^73: kept in 128 bits so that neither the product nor the shift overflows.
   const unsigned __int128 product = static_cast<unsigned __int128>(mant) * kPow10[precision];
   if (shift == 0) {
-    scaled = product;  // shift is 0 here: a below 2^53 has exp <= 53
+    scaled = product;  // a whole number below 2^53
     return true;
   }
   if (shift >= 100) {  // below 2^-47 * 10^-6 of a unit in the last place: rounds to zero
@@ -169,6 +176,23 @@ bool ScaledRounded(double value, int precision, unsigned __int128& scaled) {
   return true;
 }
 
+// Writes `scaled` / 10^precision with exactly `precision` decimals right-aligned before `end`;
+// returns where the text begins.
+template <class Unsigned>
+char* Digits(Unsigned scaled, int precision, char* end) {
+  char* p = end;
+  for (int d = 0; d < precision; ++d) {
+    *--p = static_cast<char>('0' + static_cast<int>(scaled % 10));
+    scaled /= 10;
+  }
+  if (precision > 0) *--p = '.';
+  do {
+    *--p = static_cast<char>('0' + static_cast<int>(scaled % 10));
+    scaled /= 10;
+  } while (scaled != 0);
+  return p;
+}
+
 }  // namespace
 
 void AppendFixed(std::string& out, double value, int precision, int width) {
@@ -181,15 +205,12 @@ void AppendFixed(std::string& out, double value, int precision, int width) {
   char buf[40];
   char* end = buf + sizeof buf;
   char* p = end;
-  for (int d = 0; d < precision; ++d) {
-    *--p = static_cast<char>('0' + scaled % 10);
-    scaled /= 10;
-  }
-  if (precision > 0) *--p = '.';
-  do {
-    *--p = static_cast<char>('0' + scaled % 10);
-    scaled /= 10;
-  } while (scaled != 0);
+  // Nearly every value fits 64 bits, whose division by ten is a multiplication; the 128-bit one
+  // is a library call per digit.
+  if (scaled <= std::numeric_limits<std::uint64_t>::max())
+    p = Digits(static_cast<std::uint64_t>(scaled), precision, p);
+  else
+    p = Digits(scaled, precision, p);
   if (std::signbit(value)) *--p = '-';
   const auto len = static_cast<int>(end - p);
   if (len < width) out.append(static_cast<std::size_t>(width - len), ' ');

@@ -3,6 +3,7 @@
 #include "results/temperature_file.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -554,7 +555,15 @@ void TTemperatureFile::MoveBLOB() {
 
 void TTemperatureFile::MoveBLOBUnlocked() {
   const std::size_t n = static_cast<std::size_t>(nw) * nh * nz;
-  auto temperature = std::make_shared<std::vector<double>>(n);
+  // Only this object and no snapshot may hold the spare for it to be written again.
+  std::shared_ptr<std::vector<double>> temperature =
+      spare_blob_ && spare_blob_.use_count() == 1 && spare_blob_->size() == n
+          ? std::move(spare_blob_)
+          : std::make_shared<std::vector<double>>(n);
+  // The last reader's release of the spare happens before it is written again.
+  std::atomic_thread_fence(std::memory_order_acquire);
+  spare_blob_ = std::move(current_blob_);
+  current_blob_ = temperature;
   EntalphiBLOB.resize(n);
   std::size_t at = 0;
   for (int i = 0; i < nw; ++i) {

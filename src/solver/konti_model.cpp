@@ -132,15 +132,19 @@ class TStepTeam {
  private:
   static constexpr int kPlaneOpen = 0, kPlaneBusy = 1, kPlaneReady = 2;
   /// Sweeps per trial of one thread count (the first of each is not counted: it pays for the
-  /// switch), and sweeps between trials.
+  /// switch), and sweeps between trials. A trial is a few milliseconds, so a moment's
+  /// disturbance can make one thread look faster; since two threads are about twice as fast
+  /// when both have a core, one thread is first held briefly and the hold doubles only while
+  /// the trials keep choosing it.
   static constexpr int kTrialSweeps = 6;
   static constexpr int kHoldSweeps = 400;
+  static constexpr int kFirstHoldOne = 50;
 
   /// The trials: kTrialSweeps on two threads, then on one, then the faster for kHoldSweeps.
   void Choose(double seconds) {
     ++count_;
     if (phase_ == Phase::Hold) {
-      if (count_ >= kHoldSweeps) Begin(Phase::TrialTwo, 2);
+      if (count_ >= (chosen_ == 2 ? kHoldSweeps : hold_one_)) Begin(Phase::TrialTwo, 2);
       return;
     }
     if (count_ > 1) sum_[phase_ == Phase::TrialTwo ? 1 : 0] += seconds;
@@ -151,6 +155,10 @@ class TStepTeam {
     }
     // A second thread must save at least a few per cent to be worth its core.
     const int keep = sum_[1] < 0.95 * sum_[0] ? 2 : 1;
+    if (keep == 2)
+      hold_one_ = 0;
+    else
+      hold_one_ = hold_one_ == 0 ? kFirstHoldOne : std::min(kHoldSweeps, 2 * hold_one_);
     Begin(Phase::Hold, keep);
   }
   enum class Phase { TrialTwo, TrialOne, Hold };
@@ -226,6 +234,7 @@ class TStepTeam {
   Phase phase_ = Phase::TrialTwo;
   int count_ = 0;
   double sum_[2] = {0.0, 0.0};  ///< seconds of the counted trial sweeps on one and two threads
+  int hold_one_ = 0;  ///< sweeps held on one thread after a trial chose it (0: two were chosen)
   std::size_t stride_ = 0;
   std::vector<double> planes_;
   std::vector<double> below_;

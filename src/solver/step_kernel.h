@@ -106,10 +106,13 @@ inline double RadiationCoefficient(double Tm, double T) {
   return 5.67 * Emissivity(T) * (a2 * a2 - b2 * b2) / (T - Tm);
 }
 
+/// Exponent of the temperature difference in natural convection.
+inline constexpr double kConvectionExponent = 0.333;
+
 /// Natural convection, W/(m²·K), of a surface at T towards Tm.
 inline double ConvectionCoefficient(double Tm, double T) {
   if (!(T > Tm)) return 0.0;
-  return 0.84 * std::pow(T - Tm, 0.333);
+  return 0.84 * std::pow(T - Tm, kConvectionExponent);
 }
 
 /// A face temperature this close to its surroundings (K) divides an imposed flux by this

@@ -81,5 +81,8 @@ void SweepAvx2(const TSweepArgs&, int, int, double*, const double*, const TSweep
 void PlaneAvx2(const TSweepArgs&, int, double*);
 void SweepAvx512(const TSweepArgs&, int, int, double*, const double*, const TSweepScratch&);
 void PlaneAvx512(const TSweepArgs&, int, double*);
+/// std::pow(x[i], p) for n values by the AVX-512 sweep's power (only where the processor has the
+/// unit); returns how many of them it left to std::pow.
+int PowerAvx512(const double* x, double p, double* out, int n);
 
 }  // namespace tavora

@@ -13,6 +13,7 @@ struct V4 {
   using D = __m256d;
   using M = __m256d;  // all bits of a lane set where true
   static constexpr int kWidth = 4;
+  static constexpr bool kPower = false;
 
   static D Load(const double* p) { return _mm256_loadu_pd(p); }
   static void Store(double* p, D v) { _mm256_storeu_pd(p, v); }

@@ -4,6 +4,9 @@
 
 #include <immintrin.h>
 
+#include <cmath>
+
+#include "solver/power_avx512.h"
 #include "solver/step_sweep_body.h"
 
 namespace tavora {
@@ -13,6 +16,7 @@ struct V8 {
   using D = __m512d;
   using M = __mmask8;
   static constexpr int kWidth = 8;
+  static constexpr bool kPower = true;
 
   static D Load(const double* p) { return _mm512_loadu_pd(p); }
   static void Store(double* p, D v) { _mm512_storeu_pd(p, v); }
@@ -39,6 +43,10 @@ struct V8 {
   static int Bits(M a) { return a; }
   /// b where the mask is set, a elsewhere.
   static D Select(M m, D a, D b) { return _mm512_mask_blend_pd(m, a, b); }
+  /// x^p where `want` is set (see power_avx512.h); `undecided` lanes need std::pow.
+  static D Power(D x, double p, M want, M& undecided) {
+    return power::PowAvx512(x, p, want, undecided);
+  }
   static D Round(D a) {
     return _mm512_roundscale_pd(a, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
   }
@@ -100,5 +108,21 @@ void SweepAvx512(const TSweepArgs& a, int z0, int z1, double* plane, const doubl
 }
 
 void PlaneAvx512(const TSweepArgs& a, int z, double* out) { PlaneBody<V8>(a, z, out); }
+
+int PowerAvx512(const double* x, double p, double* out, int n) {
+  int left = 0;
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    __mmask8 undecided = 0;
+    _mm512_storeu_pd(out + i, power::PowAvx512(_mm512_loadu_pd(x + i), p, 0xff, undecided));
+    for (int l = 0; l < 8; ++l) {
+      if (!(undecided >> l & 1)) continue;
+      out[i + l] = std::pow(x[i + l], p);
+      ++left;
+    }
+  }
+  for (; i < n; ++i, ++left) out[i] = std::pow(x[i], p);
+  return left;
+}
 
 }  // namespace tavora

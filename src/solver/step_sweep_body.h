@@ -68,7 +68,8 @@ inline void ZFacePass(const TSweepArgs& a, const double* cz, const double* T, co
 }
 
 /// out[i] = flow into node i through a cooled face (its negative when `negate`), surroundings at
-/// Tm. Lanes that need natural convection's power are done by the scalar code.
+/// Tm. Lanes that need natural convection's power take it from V::Power where the vector type
+/// has one (kPower) and it is sure of the rounding, and are done by the scalar code otherwise.
 template <class V>
 inline void FacePass(const double* area, double Tm, const double* T, const double* q,
                      const double* alpha, double* out, int cnt, bool negate) {
@@ -99,19 +100,33 @@ inline void FacePass(const double* area, double Tm, const double* T, const doubl
       const auto wa = V::Add(rad, al);
       const auto qpos = V::Gt(qv, zero);
       const auto w = V::Select(qpos, wa, wq);
-      auto flow = V::Mul(V::Mul(V::Load(area + i), w), V::Sub(tm, t));
-      if (negate) flow = V::Negate(flow);
-      V::Store(out + i, flow);
+      const auto ar = V::Load(area + i);
+      auto flow = V::Mul(V::Mul(ar, w), V::Sub(tm, t));
       // Without a flux, α wins over natural convection when α ≥ 10.6 (see FaceCoefficient).
       const auto fast = V::And(V::Ge(al, V::Set(10.6)), V::Le(V::Sub(t, tm), V::Set(2000.0)));
-      const int slow = V::Bits(V::Not(V::Or(qpos, fast)));
-      if (slow) {
-        for (int l = 0; l < V::kWidth; ++l) {
-          if (!(slow >> l & 1)) continue;
-          const int j = i + l;
-          const double f = kernel::FaceFlow(area[j], Tm, T[j], q[j], alpha[j]);
-          out[j] = negate ? -f : f;
+      const auto slow = V::Not(V::Or(qpos, fast));
+      int scalar = V::Bits(slow);
+      if constexpr (V::kPower) {
+        if (scalar) {
+          // Radiation plus the larger of α and natural convection, with the power on the
+          // vector where it is sure to round as std::pow does; the other lanes go scalar.
+          const auto hot = V::Gt(t, tm);
+          typename V::M undecided;
+          const auto pw =
+              V::Power(V::Sub(t, tm), kernel::kConvectionExponent, V::And(slow, hot), undecided);
+          const auto conv = V::Select(hot, zero, V::Mul(V::Set(0.84), pw));
+          const auto wc = V::Add(rad, V::Select(V::Gt(al, conv), conv, al));
+          flow = V::Select(slow, flow, V::Mul(V::Mul(ar, wc), V::Sub(tm, t)));
+          scalar = V::Bits(undecided);
         }
+      }
+      if (negate) flow = V::Negate(flow);
+      V::Store(out + i, flow);
+      for (int l = 0; scalar && l < V::kWidth; ++l) {
+        if (!(scalar >> l & 1)) continue;
+        const int j = i + l;
+        const double f = kernel::FaceFlow(area[j], Tm, T[j], q[j], alpha[j]);
+        out[j] = negate ? -f : f;
       }
     }
   }

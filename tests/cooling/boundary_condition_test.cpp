@@ -232,7 +232,7 @@ TEST_F(BoundaryFixture, WritesSixFilesAndCopiesForTheSolver) {
   EXPECT_DOUBLE_EQ(maps.TOMH[100], 18);
 }
 
-TEST_F(BoundaryFixture, RewritesOnlyTheFilesOfChangedFaces) {
+TEST_F(BoundaryFixture, RewritesOnlyChangedFilesWithTheTextOfAFreshWrite) {
   Rows(TSideType::SmallR, {Row(1100, 1)});
   bc_.LoadOOstrik();
   bc_.Execute();
@@ -250,18 +250,29 @@ TEST_F(BoundaryFixture, RewritesOnlyTheFilesOfChangedFaces) {
   bc_.Execute();  // same inputs: nothing to write
   for (const char* name : names) EXPECT_TRUE(marked(name)) << name;
 
-  c_.VoSecondaryCooling->GetZone(0)->SetFlow(80);  // only the small-radius face has a row
+  // Only the small-radius face has a row, and a flow changes its coefficients, not its flux.
+  c_.VoSecondaryCooling->GetZone(0)->SetFlow(80);
   bc_.Execute();
   EXPECT_FALSE(marked("High01.DAT"));
-  EXPECT_FALSE(marked("HighQ01.DAT"));
-  for (const char* name : {"Low01.DAT", "LowQ01.DAT", "Side01.DAT", "SideQ01.DAT"})
+  for (const char* name : {"HighQ01.DAT", "Low01.DAT", "LowQ01.DAT", "Side01.DAT", "SideQ01.DAT"})
     EXPECT_TRUE(marked(name)) << name;
+  // The rows kept from the first assembly and the ones formatted again make the same text as
+  // a write from scratch.
+  auto read = [&](const char* name) {
+    std::ifstream in(dir_ / name);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  const std::string incremental = read("High01.DAT");
+  bc_.WriteBondaryCondition();
+  EXPECT_EQ(read("High01.DAT"), incremental);
 
+  mark_all();
   std::filesystem::remove(dir_ / "SideQ01.DAT");  // a file removed by hand comes back
   bc_.Execute();
-  EXPECT_FALSE(marked("Side01.DAT"));
   EXPECT_TRUE(std::filesystem::exists(dir_ / "SideQ01.DAT"));
-  EXPECT_TRUE(marked("Low01.DAT"));
+  EXPECT_FALSE(marked("SideQ01.DAT"));
+  for (const char* name : {"High01.DAT", "Side01.DAT", "Low01.DAT"})
+    EXPECT_TRUE(marked(name)) << name;
 }
 
 }  // namespace
