@@ -26,14 +26,45 @@ std::vector<std::string> Arguments(int argc, char** argv) { return {argv + 1, ar
 
 // SIGINT and SIGTERM, blocked before any thread exists, so that every thread inherits the mask
 // and the signals wait to be taken instead of killing the process mid-write.
+// SIGUSR2 is blocked with them: it only wakes a TSignalWatcher at its end.
 sigset_t BlockStopSignals() {
   sigset_t signals;
   sigemptyset(&signals);
   sigaddset(&signals, SIGINT);
   sigaddset(&signals, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+  sigset_t blocked = signals;
+  sigaddset(&blocked, SIGUSR2);
+  pthread_sigmask(SIG_BLOCK, &blocked, nullptr);
   return signals;
 }
+
+// Takes the stop signals on a thread of its own while it lives and hands each to `taken`. Its
+// end wakes the thread at once, so that a finished run does not wait out a polling interval.
+class TSignalWatcher {
+ public:
+  template <class Taken>
+  TSignalWatcher(sigset_t signals, Taken taken) {
+    sigaddset(&signals, SIGUSR2);
+    thread_ = std::thread([this, signals, taken] {
+      const timespec poll{0, 200'000'000};
+      while (!done_.load()) {
+        const int received = sigtimedwait(&signals, nullptr, &poll);
+        if (received > 0 && received != SIGUSR2) taken(received);
+      }
+    });
+  }
+  ~TSignalWatcher() {
+    done_ = true;
+    pthread_kill(thread_.native_handle(), SIGUSR2);
+    thread_.join();
+  }
+  TSignalWatcher(const TSignalWatcher&) = delete;
+  TSignalWatcher& operator=(const TSignalWatcher&) = delete;
+
+ private:
+  std::atomic<bool> done_{false};
+  std::thread thread_;
+};
 
 // The off-line study; SIGINT or SIGTERM ends it in order, with what was computed saved.
 int Run(const std::vector<std::string>& args, tavora::TStudyOptions study) {
@@ -41,18 +72,8 @@ int Run(const std::vector<std::string>& args, tavora::TStudyOptions study) {
   const sigset_t signals = BlockStopSignals();
   TApplication application(args, study.caster);
   AnnounceServers(std::cout);
-  std::atomic<bool> done{false};
-  std::thread watcher([&] {
-    const timespec poll{0, 200'000'000};
-    while (!done.load()) {
-      const int received = sigtimedwait(&signals, nullptr, &poll);
-      if (received > 0) InterruptStudy(received);
-    }
-  });
-  const int status = RunOfflineStudy(study, std::cout, std::cerr);
-  done = true;
-  watcher.join();
-  return status;
+  TSignalWatcher watcher(signals, [](int received) { InterruptStudy(received); });
+  return RunOfflineStudy(study, std::cout, std::cerr);
 }
 
 // A forecast from a saved state; SIGINT or SIGTERM cancels it.
@@ -60,16 +81,8 @@ int Forecast(const std::vector<std::string>& args, const tavora::TForecastOption
   using namespace tavora;
   const sigset_t signals = BlockStopSignals();
   TApplication application(args, options.caster);
-  std::atomic<bool> done{false};
-  std::thread watcher([&] {
-    const timespec poll{0, 200'000'000};
-    while (!done.load())
-      if (sigtimedwait(&signals, nullptr, &poll) > 0) ForecastCancel = true;
-  });
-  const int status = RunForecastCommand(options, std::cout, std::cerr);
-  done = true;
-  watcher.join();
-  return status;
+  TSignalWatcher watcher(signals, [](int) { ForecastCancel = true; });
+  return RunForecastCommand(options, std::cout, std::cerr);
 }
 
 // Runs the model until SIGINT or SIGTERM, then shuts it down in order.

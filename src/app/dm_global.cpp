@@ -218,7 +218,10 @@ void TDMglobal::StopofSimulation() {
   StopFlag = true;
   event_list_->Stop(kScheduleInput);
   event_list_->Stop(kScheduleOutput);
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  // A pause for the threads to see the stop; a run that ended by itself (a study at its
+  // simulated time) needs none.
+  if (InitData && InitData->VKontiModel && InitData->VKontiModel->Running())
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
   // The step in progress may take longer than the pause: wait for the solver's final output
   // and its auxiliary pass, so that nothing is freed or re-started under a running thread.
   if (InitData && InitData->VKontiModel) InitData->VKontiModel->WaitFor();

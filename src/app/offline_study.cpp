@@ -139,8 +139,8 @@ int RunOfflineStudy(const TStudyOptions& options, std::ostream& out, std::ostrea
     return 1;
   }
 
-  while (model->Running()) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  // Woken at once when the run ends, so that no time is lost between its end and the results.
+  while (!model->WaitEnded(std::chrono::milliseconds(200))) {
     if (WriteFailed(*model)) StopFlag = true;
     if (!options.progress) continue;
     const auto snap = model->Snapshot();

@@ -2,6 +2,8 @@
 // inputs from the model container live in temperature_file_owner.cpp.
 #include "results/temperature_file.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -657,18 +659,47 @@ void TTemperatureFile::SetEntalpie(int ix1, int ix2, int ix3, double hodnota) {
   if (FEnt.Contains(ix1, ix2, ix3)) FEnt(ix1, ix2, ix3) = hodnota;
 }
 
+namespace {
+
+// Slices k0 … k1 − 1 of two neighbouring nodes, src[(k − k0) · plane] and src[… + 1], into their
+// lines a[k] and b[k].
+void TransposePair(const double* src, std::size_t plane, int k0, int k1, double* a, double* b) {
+  int k = k0;
+  for (; k + 1 < k1; k += 2, src += 2 * plane) {
+    const __m128d r0 = _mm_loadu_pd(src);
+    const __m128d r1 = _mm_loadu_pd(src + plane);
+    _mm_storeu_pd(a + k, _mm_unpacklo_pd(r0, r1));
+    _mm_storeu_pd(b + k, _mm_unpackhi_pd(r0, r1));
+  }
+  if (k < k1) {
+    a[k] = src[0];
+    b[k] = src[1];
+  }
+}
+
+}  // namespace
+
 bool TTemperatureFile::StoreSolverField(const std::vector<double>& temperature,
                                         const std::vector<double>& enthalpy) {
   std::lock_guard field_lock(field_mutex_);
   const std::size_t n = static_cast<std::size_t>(nw) * nh * nz;
   if (n == 0 || temperature.size() != n || enthalpy.size() != n) return false;
-  // Slices in small blocks, so that the strided writes of one block stay in cache.
-  constexpr int kBlock = 16;
+  // A transposition: blocks of slices long enough that each line gets whole cache lines per
+  // block, and 2 × 2 tiles (two nodes across, two slices) moved as pairs of doubles.
+  constexpr int kBlock = 64;
   const std::size_t plane = static_cast<std::size_t>(nw) * nh;
   for (int k0 = 0; k0 < nz; k0 += kBlock) {
     const int k1 = std::min(k0 + kBlock, nz);
     for (int j = 0; j < nh; ++j) {
-      for (int i = 0; i < nw; ++i) {
+      int i = 0;
+      for (; i + 1 < nw; i += 2) {
+        const std::size_t at =
+            static_cast<std::size_t>(k0) * plane + static_cast<std::size_t>(j) * nw + i;
+        TransposePair(temperature.data() + at, plane, k0, k1, Temperature3D.Line(i, j),
+                      Temperature3D.Line(i + 1, j));
+        TransposePair(enthalpy.data() + at, plane, k0, k1, FEnt.Line(i, j), FEnt.Line(i + 1, j));
+      }
+      for (; i < nw; ++i) {
         double* t = Temperature3D.Line(i, j);
         double* e = FEnt.Line(i, j);
         std::size_t at =

@@ -37,9 +37,11 @@ struct ScratchStore {
     // Each row starts on a cache line of its own, and the last one ends a vector past the data.
     const std::size_t nm = static_cast<std::size_t>(n) * m;
     const std::size_t row = (nm + n + 1 + 7) / 8 * 8 + 8;
-    buf.assign(row * 5, 0.0);
+    const std::size_t side = static_cast<std::size_t>(TSweepScratch::SideRow(m));
+    buf.assign(row * 5 + side * 5, 0.0);
     need.assign(nm + 64, 0);
     double* p = buf.data();
+    view.Side = p + 5 * row;
     view.Y = p;
     view.X = p + row;
     view.Z = p + 2 * row;
@@ -874,7 +876,16 @@ void TKontiModel::Execute() {
   ReportTimes();
   ReleaseBuffers();
   std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  running_.store(false);
+  {
+    std::lock_guard<std::mutex> lock(ended_mutex_);
+    running_.store(false);
+  }
+  ended_.notify_all();
+}
+
+bool TKontiModel::WaitEnded(std::chrono::milliseconds timeout) const {
+  std::unique_lock<std::mutex> lock(ended_mutex_);
+  return ended_.wait_for(lock, timeout, [&] { return !running_.load(); });
 }
 
 void TKontiModel::Resume() {

@@ -249,6 +249,8 @@ class TKontiModel {
   /// Joins the solver thread, then lets the auxiliary thread finish its pass and joins it.
   void WaitFor();
   bool Running() const { return running_.load(); }
+  /// Waits until the run has ended or `timeout` has passed; returns Running() == false.
+  bool WaitEnded(std::chrono::milliseconds timeout) const;
   /// The run ended on a failure (of the step or of the evaluation of the outputs).
   bool Failed() const { return failed_.load(); }
   /// The thread body: the time loop until `StopFlag`, Terminate or `konec`; runs on the caller.
@@ -309,6 +311,8 @@ class TKontiModel {
   std::thread thread_;
   std::atomic<bool> terminated_{false};
   std::atomic<bool> running_{false};
+  mutable std::mutex ended_mutex_;  ///< with ended_: the end of a run, for WaitEnded
+  mutable std::condition_variable ended_;
   std::atomic<bool> failed_{false};
   std::atomic<int> passes_done_{0};
 

@@ -49,6 +49,10 @@ struct TSweepScratch {
   double* En = nullptr;  ///< n · m: new enthalpy
   double* Tn = nullptr;  ///< n · m: new temperature
   unsigned char* Need = nullptr;  ///< n · m: what a node still needs after the update pass
+  /// The side face gathered into rows of its own (temperature, area, flux, coefficient, flow),
+  /// each kSideRow(m) long, so that it is swept on the vector like the broad faces.
+  double* Side = nullptr;
+  static int SideRow(int m) { return (m + 7) / 8 * 8 + 8; }
 };
 
 /// Sweeps slices z0 … z1 − 1 (0-based). `plane` holds on entry the flow through the upper z-face

@@ -136,6 +136,40 @@ inline void FacePass(const double* area, double Tm, const double* T, const doubl
   }
 }
 
+/// The flows through the side face of slice z into s.X[y·n + n], each row's last node (after
+/// the x faces of the slice, whose pairs across a row's end they replace).
+template <class V>
+inline void SideFacePass(const TSweepArgs& a, int z, const double* Tz, const double* vx,
+                         const TSweepScratch& s) {
+  const int n = a.n, m = a.m;
+  const std::size_t zm = static_cast<std::size_t>(z) * m;
+  const std::size_t row = static_cast<std::size_t>(TSweepScratch::SideRow(m));
+  double* T = s.Side;
+  double* area = T + row;
+  double* q = area + row;
+  double* alpha = q + row;
+  double* out = alpha + row;
+  for (int y = 0; y < m; ++y) {
+    const int i = y * n + n - 1;
+    T[y] = Tz[i];
+    area[y] = vx[i];
+    q[y] = a.QTOKY[zm + y];
+    alpha[y] = a.ALFY[zm + y];
+  }
+  // Whole vectors: the lanes past the face carry a flux, which needs no power, and are dropped.
+  int cnt = m;
+  if constexpr (V::kWidth > 0) {
+    for (; cnt % V::kWidth != 0; ++cnt) {
+      T[cnt] = 1.0;
+      area[cnt] = 0.0;
+      q[cnt] = 1.0;
+      alpha[cnt] = 0.0;
+    }
+  }
+  FacePass<V>(area, a.TOMY[z], T, q, alpha, out, cnt, false);
+  for (int y = 0; y < m; ++y) s.X[y * n + n] = out[y];
+}
+
 /// The clamp at the casting temperature and the write-back of one node (the meniscus slice
 /// always shows the casting temperature); the flow through its lower face becomes the next
 /// slice's inflow.
@@ -231,7 +265,6 @@ inline void SweepBody(const TSweepArgs& a, int z0, int z1, double* plane, const 
     const double* vx = a.vx[kind];
     const double* vy = a.vy[kind];
     const std::size_t zn = static_cast<std::size_t>(z) * n;
-    const std::size_t zm = static_cast<std::size_t>(z) * m;
     const std::size_t bottom = static_cast<std::size_t>(m - 1) * n;
 
     // Flows from the old temperatures. y faces: the upper broad face (as the flow "towards row
@@ -243,10 +276,7 @@ inline void SweepBody(const TSweepArgs& a, int z0, int z1, double* plane, const 
     // x faces over the whole slice (the pairs across a row's end are overwritten by the side
     // face of the row).
     ConductionPass<V>(a, vx, Tz, Tz + 1, s.X + 1, nm - 1);
-    for (int y = 0; y < m; ++y) {
-      const int i = y * n + n - 1;
-      s.X[i + 1] = kernel::FaceFlow(vx[i], a.TOMY[z], Tz[i], a.QTOKY[zm + y], a.ALFY[zm + y]);
-    }
+    SideFacePass<V>(a, z, Tz, vx, s);
     // z faces.
     if (!last && below && z == z1 - 1) {
       // The next block may already be swept: its inflow plane, taken from the old field before

@@ -445,21 +445,35 @@ TEST(FieldLookups, OneTemperatureReadsThePublishedField) {
 }
 
 TEST(FieldLookups, TakesTheSolversLayout) {
-  TTemperatureFile field;
-  TFieldSetup s = SmallSetup();
-  s.nw = 2, s.nh = 3, s.nz = 4;
-  field.VytvorPole(s);
-  std::vector<double> t(24), e(24);
-  for (int k = 0; k < 4; ++k)
-    for (int j = 0; j < 3; ++j)
-      for (int i = 0; i < 2; ++i) {
-        t[(k * 3 + j) * 2 + i] = 100 * i + 10 * j + k;
-        e[(k * 3 + j) * 2 + i] = -(100 * i + 10 * j + k);
-      }
-  ASSERT_TRUE(field.StoreSolverField(t, e));
-  EXPECT_DOUBLE_EQ(field.Temperature3D(1, 2, 3), 123);
-  EXPECT_DOUBLE_EQ(field.GetEntalpie(0, 1, 2), -12);
-  EXPECT_FALSE(field.StoreSolverField(std::vector<double>(23), e));
+  // Odd widths and slice counts leave pairs and blocks of slices incomplete.
+  struct Shape {
+    int nw, nh, nz;
+  };
+  for (const Shape& sh : {Shape{2, 3, 4}, Shape{3, 2, 5}, Shape{5, 3, 131}, Shape{1, 1, 1}}) {
+    SCOPED_TRACE(testing::Message() << sh.nw << "x" << sh.nh << "x" << sh.nz);
+    TTemperatureFile field;
+    TFieldSetup s = SmallSetup();
+    s.nw = sh.nw, s.nh = sh.nh, s.nz = sh.nz;
+    field.VytvorPole(s);
+    const std::size_t n = static_cast<std::size_t>(sh.nw) * sh.nh * sh.nz;
+    std::vector<double> t(n), e(n);
+    auto value = [](int i, int j, int k) { return 1000.0 * i + 100.0 * j + k; };
+    for (int k = 0; k < sh.nz; ++k)
+      for (int j = 0; j < sh.nh; ++j)
+        for (int i = 0; i < sh.nw; ++i) {
+          t[(static_cast<std::size_t>(k) * sh.nh + j) * sh.nw + i] = value(i, j, k);
+          e[(static_cast<std::size_t>(k) * sh.nh + j) * sh.nw + i] = -value(i, j, k);
+        }
+    ASSERT_TRUE(field.StoreSolverField(t, e));
+    int wrong = 0;
+    for (int k = 0; k < sh.nz; ++k)
+      for (int j = 0; j < sh.nh; ++j)
+        for (int i = 0; i < sh.nw; ++i)
+          wrong += field.Temperature3D(i, j, k) != value(i, j, k) ||
+                   field.GetEntalpie(i, j, k) != -value(i, j, k);
+    EXPECT_EQ(wrong, 0);
+    EXPECT_FALSE(field.StoreSolverField(std::vector<double>(n - 1), e));
+  }
 }
 
 TEST(FieldSnapshot, ReadersKeepAConsistentStateWhileTheWriterPublishes) {
