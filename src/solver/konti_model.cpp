@@ -31,7 +31,7 @@ constexpr int kChunksPerStep = 16;       // slice blocks a step is split into
 /// One thread's working rows for a slice, allocated with the team.
 struct ScratchStore {
   std::vector<double> buf;
-  std::vector<unsigned char> need;
+  std::vector<int> marked;
   TSweepScratch view;
   void Resize(int n, int m) {
     // Each row starts on a cache line of its own, and the last one ends a vector past the data.
@@ -39,7 +39,7 @@ struct ScratchStore {
     const std::size_t row = (nm + n + 1 + 7) / 8 * 8 + 8;
     const std::size_t side = static_cast<std::size_t>(TSweepScratch::SideRow(m));
     buf.assign(row * 5 + side * 5, 0.0);
-    need.assign(nm + 64, 0);
+    marked.assign(nm + 64, 0);
     double* p = buf.data();
     view.Side = p + 5 * row;
     view.Y = p;
@@ -47,7 +47,7 @@ struct ScratchStore {
     view.Z = p + 2 * row;
     view.En = p + 3 * row;
     view.Tn = p + 4 * row;
-    view.Need = need.data();
+    view.Marked = marked.data();
   }
 };
 

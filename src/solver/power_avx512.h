@@ -2,7 +2,7 @@
 // told for sure. The library's pow is not vectorisable as it stands, and natural convection
 // needs it at every face node beyond the sprays in every step.
 //
-// How: log x and then exp(p · log x) are carried as pairs of doubles, to about 2^-60 of the
+// How: log x and then exp(p · log x) are carried as pairs of doubles, to about 2^-62 of the
 // result; the pair's nearest double is then the correctly rounded x^p unless the pair lies close
 // to a midpoint between two doubles. The library's pow is within 0.54 of a unit in the last place
 // of x^p, so where the exact value is more than 0.1 of a unit from every midpoint, the library
@@ -48,9 +48,14 @@ inline DD FastTwoSum(D a, D b) {
   return {s, _mm512_sub_pd(b, _mm512_sub_pd(s, a))};
 }
 
-// ln 2 in two parts (their sum is ln 2 to about 1e-33), and the same over 128.
+// ln 2 in two parts (their sum is ln 2 to about 1e-33).
 constexpr double kLn2Hi = 0x1.62e42fefa39efp-1;
 constexpr double kLn2Lo = 0x1.abc9e3b39803fp-56;
+
+/// Entry `row` (0 … 15 per lane) of a 16-entry table.
+inline D Lookup(const double* table, __m512i row) {
+  return _mm512_permutex2var_pd(_mm512_load_pd(table), row, _mm512_load_pd(table + 8));
+}
 
 /// log x as hi + lo (|lo| at most half a unit in the last place of hi), for normal positive x.
 inline DD Log(D x, const TPowerTables& t) {
@@ -61,18 +66,21 @@ inline DD Log(D x, const TPowerTables& t) {
       _mm512_and_si512(_mm512_srli_epi64(tmp, 52 - kLogBits), _mm512_set1_epi64(kLogEntries - 1));
   const __m512i top = _mm512_and_si512(tmp, _mm512_set1_epi64(static_cast<long long>(0xfffULL << 52)));
   const D m = _mm512_castsi512_pd(_mm512_sub_epi64(bits, top));  // x = 2^k · m
-  const D invc = _mm512_i64gather_pd(row, t.InvC, 8);
-  const D logc_hi = _mm512_i64gather_pd(row, t.LogCHi, 8);
-  const D logc_lo = _mm512_i64gather_pd(row, t.LogCLo, 8);
+  const D invc = Lookup(t.InvC, row);
+  const D logc_hi = Lookup(t.LogCHi, row);
+  const D logc_lo = Lookup(t.LogCLo, row);
   const D kd = _mm512_cvtepi64_pd(k);
 
   // r = m · invc − 1 exactly: rh + rl.
   const DD p = TwoProd(m, invc);
   const D rh = _mm512_sub_pd(p.hi, Set(1.0));  // exact: p.hi lies near 1
   const D rl = p.lo;
-  // log1p(r) = rh + [rl − (rh² + 2·rh·rl)/2 + rh³/3 − rh⁴/4 + … − rh⁸/8]; |r| < 0.004.
+  // log1p(r) = rh + [rl − (rh² + 2·rh·rl)/2 + rh³/3 − rh⁴/4 + … + rh¹¹/11]; |r| < 0.032.
   const D rh2 = _mm512_mul_pd(rh, rh);
-  D poly = Set(-1.0 / 8);
+  D poly = Set(1.0 / 11);
+  poly = _mm512_fmadd_pd(poly, rh, Set(-1.0 / 10));
+  poly = _mm512_fmadd_pd(poly, rh, Set(1.0 / 9));
+  poly = _mm512_fmadd_pd(poly, rh, Set(-1.0 / 8));
   poly = _mm512_fmadd_pd(poly, rh, Set(1.0 / 7));
   poly = _mm512_fmadd_pd(poly, rh, Set(-1.0 / 6));
   poly = _mm512_fmadd_pd(poly, rh, Set(1.0 / 5));
@@ -99,12 +107,14 @@ inline void Exp(DD y, const TPowerTables& t, D& R, D& e, __m512i& scale) {
   const D kf = _mm512_roundscale_pd(_mm512_mul_pd(y.hi, Set(kExpEntries / 0.6931471805599453)),
                                     _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
   const __m512i ki = _mm512_cvtpd_epi64(kf);
-  // rr = y − k · ln2/128: the product exactly, its difference to y.hi exact as the two are close.
+  // rr = y − k · ln2/16: the product exactly, its difference to y.hi exact as the two are close.
   const DD kc = TwoProd(kf, Set(kLn2Hi / kExpEntries));
   const D rr = _mm512_sub_pd(y.hi, kc.hi);
   const D rr_lo = _mm512_sub_pd(_mm512_sub_pd(y.lo, kc.lo), _mm512_mul_pd(kf, Set(kLn2Lo / kExpEntries)));
-  // exp(rr) − 1 = rr + rr²/2 + … + rr⁶/720 (|rr| < 0.0028), as q.hi + q.lo.
-  D poly = Set(1.0 / 720);
+  // exp(rr) − 1 = rr + rr²/2 + … + rr⁸/8! (|rr| < 0.022), as q.hi + q.lo.
+  D poly = Set(1.0 / 40320);
+  poly = _mm512_fmadd_pd(poly, rr, Set(1.0 / 5040));
+  poly = _mm512_fmadd_pd(poly, rr, Set(1.0 / 720));
   poly = _mm512_fmadd_pd(poly, rr, Set(1.0 / 120));
   poly = _mm512_fmadd_pd(poly, rr, Set(1.0 / 24));
   poly = _mm512_fmadd_pd(poly, rr, Set(1.0 / 6));
@@ -116,8 +126,8 @@ inline void Exp(DD y, const TPowerTables& t, D& R, D& e, __m512i& scale) {
 
   const __m512i j = _mm512_and_si512(ki, _mm512_set1_epi64(kExpEntries - 1));
   scale = _mm512_srai_epi64(ki, kExpBits);
-  const D th = _mm512_i64gather_pd(j, t.Exp2Hi, 8);
-  const D tl = _mm512_i64gather_pd(j, t.Exp2Lo, 8);
+  const D th = Lookup(t.Exp2Hi, j);
+  const D tl = Lookup(t.Exp2Lo, j);
   // (th + tl) · (1 + q.hi + ql) = th + th·q.hi + [tl + tl·q.hi + th·ql].
   const DD p = TwoProd(th, q.hi);
   const DD s1 = FastTwoSum(th, p.hi);

@@ -48,7 +48,7 @@ struct TSweepScratch {
   double* Z = nullptr;   ///< n · m: each node's flow through its lower z-face
   double* En = nullptr;  ///< n · m: new enthalpy
   double* Tn = nullptr;  ///< n · m: new temperature
-  unsigned char* Need = nullptr;  ///< n · m: what a node still needs after the update pass
+  int* Marked = nullptr;  ///< n · m: the nodes the update pass left (see UpdatePass)
   /// The side face gathered into rows of its own (temperature, area, flux, coefficient, flow),
   /// each kSideRow(m) long, so that it is swept on the vector like the broad faces.
   double* Side = nullptr;

@@ -181,14 +181,14 @@ inline void FinishNode(const TSweepArgs& a, const TSweepScratch& s, bool menisc,
   P[i] = s.Z[i];
 }
 
-/// Node states after UpdatePass.
-enum : unsigned char { kDone = 0, kSearch = 1, kFinish = 2 };
+/// A node left by UpdatePass, as s.Marked holds it: 2·i + 1 for the long search, 2·i for a
+/// temperature already in s.Tn.
+inline int Mark(int i, bool search) { return 2 * i + (search ? 1 : 0); }
 
 /// New enthalpy and temperature of every node of a slice, written back at once where the search
 /// from the old temperature ends one row away (nearly everywhere). A group of nodes with one that
-/// needs the long search is kept in s.En / s.Tn and marked in s.Need (kSearch, or kFinish for
-/// its other nodes), since the search starts from the old temperature still in T; returns how
-/// many nodes are marked.
+/// needs the long search is kept in s.En / s.Tn and listed in s.Marked (in node order), since the
+/// search starts from the old temperature still in T; returns how many nodes are listed.
 template <class V>
 inline int UpdatePass(const TSweepArgs& a, const TSweepScratch& s, bool menisc, double* P,
                       double* E, double* T, const double* cc, int cnt) {
@@ -231,8 +231,7 @@ inline int UpdatePass(const TSweepArgs& a, const TSweepScratch& s, bool menisc, 
       }
       V::Store(s.En + i, e);
       V::Store(s.Tn + i, t);
-      for (int l = 0; l < V::kWidth; ++l) s.Need[i + l] = ok >> l & 1 ? kFinish : kSearch;
-      marked += V::kWidth;
+      for (int l = 0; l < V::kWidth; ++l) s.Marked[marked++] = Mark(i + l, !(ok >> l & 1));
     }
   }
   for (int x = i % n; i < cnt; ++i, x = x + 1 == n ? 0 : x + 1) {
@@ -245,8 +244,7 @@ inline int UpdatePass(const TSweepArgs& a, const TSweepScratch& s, bool menisc, 
       continue;
     }
     s.En[i] = e;
-    s.Need[i] = kSearch;
-    ++marked;
+    s.Marked[marked++] = Mark(i, true);
   }
   return marked;
 }
@@ -289,14 +287,12 @@ inline void SweepBody(const TSweepArgs& a, int z0, int z1, double* plane, const 
     }
 
     // New enthalpy and temperature; the long search only for the nodes that need it.
-    if (UpdatePass<V>(a, s, z == 0, plane, Ez, Tz, a.cc[kind], nm) > 0) {
-      for (int i = 0; i < nm; ++i) {
-        if (s.Need[i] == kDone) continue;
-        const double t =
-            s.Need[i] == kSearch ? kernel::TemperatureFromEnthalpy(tab, Tz[i], s.En[i]) : s.Tn[i];
-        FinishNode(a, s, z == 0, t, s.En[i], i, Tz, Ez, plane);
-        s.Need[i] = kDone;
-      }
+    const int marked = UpdatePass<V>(a, s, z == 0, plane, Ez, Tz, a.cc[kind], nm);
+    for (int k = 0; k < marked; ++k) {
+      const int i = s.Marked[k] >> 1;
+      const double t = s.Marked[k] & 1 ? kernel::TemperatureFromEnthalpy(tab, Tz[i], s.En[i])
+                                        : s.Tn[i];
+      FinishNode(a, s, z == 0, t, s.En[i], i, Tz, Ez, plane);
     }
   }
 }
