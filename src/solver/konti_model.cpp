@@ -652,7 +652,17 @@ void TKontiModel::Step() {
   // dt_ exactly); the step itself (clocks, outputs, the step counter) keeps its length. Each
   // sweep leaves the meniscus slice at the casting temperature for the next part.
   a.dt = dt_ / substeps_;
+  // The step before an output leaves the field in the output's snapshot as it goes.
+  if (in_run_ && time_to_output_ <= 0) {
+    kept_ = FreeSnapshot();
+    const std::size_t nodes = nm * static_cast<std::size_t>(kk);
+    kept_->Temperature.resize(nodes);
+    kept_->Enthalpy.resize(nodes);
+  }
   for (int part = 0; part < substeps_; ++part) {
+    const bool keep = kept_ && part == substeps_ - 1;
+    a.KeepT = keep ? kept_->Temperature.data() : nullptr;
+    a.KeepE = keep ? kept_->Enthalpy.data() : nullptr;
     // While an auxiliary pass runs, the steps leave it a core (see TStepTeam).
     team_->Run(a, ReCalcWrite && ReCalcWrite->Working());
     times_.TwoThreadSweeps += team_->Active() == 2;
@@ -702,14 +712,17 @@ void TKontiModel::Output() {
   const std::size_t centre = Index(0, jek / 2 - 1, kk - 1);
   Rozdil = TTT[centre] - last_stored_centre_;
 
-  std::shared_ptr<TKontiSnapshot> out = FreeSnapshot();
+  // The last step has left the field in kept_ (see Step); an early output (a stop) copies it.
+  std::shared_ptr<TKontiSnapshot> out = std::move(kept_);
+  if (!out) {
+    out = FreeSnapshot();
+    out->Enthalpy.assign(EEE.begin(), EEE.end());
+    out->Temperature.assign(TTT.begin(), TTT.end());
+  }
   const std::size_t nm = static_cast<std::size_t>(iek) * jek;
-  const std::size_t nodes = nm * kk;
   out->iek = iek;
   out->jek = jek;
   out->kk = kk;
-  out->Enthalpy.assign(EEE.begin(), EEE.end());
-  out->Temperature.resize(nodes);
   const double none = Tminimal - 1;
   if (OperationMode == 0 || OperationMode == 11) {
     std::fill(out->Temperature.begin(), out->Temperature.end(), none);
@@ -718,11 +731,7 @@ void TKontiModel::Output() {
       const int z1 = z + 1;
       const bool hidden = (DBYes && z1 >= db_slice_) || (TailYes && z1 <= tail_slice_);
       double* dst = out->Temperature.data() + z * nm;
-      const double* src = TTT.data() + z * nm;
-      if (hidden)
-        std::fill(dst, dst + nm, none);
-      else
-        std::copy(src, src + nm, dst);
+      if (hidden) std::fill(dst, dst + nm, none);
     }
   }
   last_stored_centre_ = out->Temperature[centre];
@@ -858,6 +867,7 @@ void TKontiModel::Execute() {
     StartTime = {};
     host().ReadDrives(FDrvLength, FDrvTailOut);
     times_ = {};
+    in_run_ = true;
     for (;;) {
       const auto t0 = std::chrono::steady_clock::now();
       Step();
@@ -872,6 +882,8 @@ void TKontiModel::Execute() {
     failed_.store(true);
     ReportMessage(kKindError, 150, "Error of computation thread");
   }
+  in_run_ = false;
+  kept_.reset();
   StopSignal->store(true);
   ReportTimes();
   ReleaseBuffers();

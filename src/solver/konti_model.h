@@ -346,6 +346,9 @@ class TKontiModel {
   mutable std::mutex snapshot_mutex_;
   std::shared_ptr<const TKontiSnapshot> published_;
   std::vector<std::shared_ptr<TKontiSnapshot>> pool_;
+  /// The next output's snapshot, filled by the step before it (only inside Execute's loop).
+  std::shared_ptr<TKontiSnapshot> kept_;
+  bool in_run_ = false;
 };
 
 }  // namespace tavora

@@ -39,6 +39,10 @@ struct TSweepArgs {
   const double *QTOKXH = nullptr, *QTOKXD = nullptr, *QTOKY = nullptr;
   const double *TOMH = nullptr, *TOMD = nullptr, *TOMY = nullptr;
   double dt = 0, vps = 0, c = 0, tp = 0, EPnula = 0;
+  /// When set (the step before an output), each slice's new T and E are copied there as well,
+  /// while they are still in cache: the output's copy of the field then costs next to nothing.
+  double* KeepT = nullptr;
+  double* KeepE = nullptr;
 };
 
 /// Working rows of one thread, sized for one slice (allocated outside the step).

@@ -294,6 +294,10 @@ inline void SweepBody(const TSweepArgs& a, int z0, int z1, double* plane, const 
                                         : s.Tn[i];
       FinishNode(a, s, z == 0, t, s.En[i], i, Tz, Ez, plane);
     }
+    if (a.KeepT) {
+      std::memcpy(a.KeepT + static_cast<std::size_t>(z) * nm, Tz, sizeof(double) * nm);
+      std::memcpy(a.KeepE + static_cast<std::size_t>(z) * nm, Ez, sizeof(double) * nm);
+    }
   }
 }
 

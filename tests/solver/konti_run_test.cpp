@@ -20,6 +20,7 @@ struct OutputRecord {
   int shown_slices = 0;     ///< leading slices that show the strand
   double meniscus_max = 0;  ///< hottest shown node of slice 0
   bool all_hidden = false;
+  std::vector<double> T, E;  ///< the snapshot's field
 };
 
 /// Records every step and output and lets a test act at a step, an output or a pass.
@@ -29,6 +30,7 @@ class RecordingHost : public SteelHost {
   void StepDone() override {
     ++steps;
     step_lengths.push_back(model.LastStep());
+    fields.push_back({model.TTT, model.EEE});
     if (on_step) on_step(steps);
   }
   void ReadDrives(double& strand, double& tail) override {
@@ -42,6 +44,8 @@ class RecordingHost : public SteelHost {
   void StoreField(const TKontiSnapshot& out) override {
     OutputRecord r;
     r.steps = steps;
+    r.T = out.Temperature;
+    r.E = out.Enthalpy;
     r.compute_time = out.ComputeTime;
     r.cast_length = out.CastLength;
     r.cast_time = out.CastTime;
@@ -65,6 +69,7 @@ class RecordingHost : public SteelHost {
   int steps = 0;
   int stop_at_output = 1;
   std::vector<double> step_lengths;
+  std::vector<std::pair<std::vector<double>, std::vector<double>>> fields;  ///< T, E per step
   std::vector<OutputRecord> outputs;
   std::vector<bool> saves;
   std::vector<double> drive_strand, drive_tail;
@@ -122,6 +127,12 @@ TEST(KontiRun, StopBetweenOutputsMakesOneFinalOutput) {
   EXPECT_EQ(r.host.outputs[1].steps, 11);
   EXPECT_EQ(r.host.steps, 11);
   EXPECT_EQ(r.m.ComputeTime, 10.0);  // a whole interval is booked for the shortened one
+  // The regular output's field was left by the step before it, the early one's copied: both
+  // are the field after their last step.
+  for (const OutputRecord& o : r.host.outputs) {
+    EXPECT_EQ(o.T, r.host.fields[o.steps - 1].first) << "output after step " << o.steps;
+    EXPECT_EQ(o.E, r.host.fields[o.steps - 1].second) << "output after step " << o.steps;
+  }
   EXPECT_TRUE(StopFlag.load());
   EXPECT_FALSE(r.m.Running());
   // Both passes ran and the last output is the one published.
