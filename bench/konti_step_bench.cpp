@@ -176,10 +176,15 @@ void StepBench(benchmark::State& state, int threads, bool choose, bool other_cor
 
 void BM_Step_OneThread(benchmark::State& s) { StepBench(s, 1, false, false); }
 void BM_Step_TwoThreads(benchmark::State& s) { StepBench(s, 2, false, false); }
+void BM_Step_OneThread_OtherCoreBusy(benchmark::State& s) { StepBench(s, 1, false, true); }
 void BM_Step_TwoThreads_OtherCoreBusy(benchmark::State& s) { StepBench(s, 2, true, true); }
 void BM_Step_TwoThreadsFixed_OtherCoreBusy(benchmark::State& s) { StepBench(s, 2, false, true); }
 BENCHMARK(BM_Step_OneThread)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_Step_TwoThreads)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_Step_OneThread_OtherCoreBusy)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2.0);
 BENCHMARK(BM_Step_TwoThreads_OtherCoreBusy)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()

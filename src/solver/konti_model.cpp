@@ -155,7 +155,9 @@ class TStepTeam {
       Begin(Phase::TrialOne, 1);
       return;
     }
-    // A second thread must save at least a few per cent to be worth its core.
+    // Sums, not medians: under load, most two-thread sweeps may run undisturbed while the rest
+    // stall for a whole time slice, and what counts is the time the steps take together. A
+    // second thread must save at least a few per cent to be worth its core.
     const int keep = sum_[1] < 0.95 * sum_[0] ? 2 : 1;
     if (keep == 2)
       hold_one_ = 0;
