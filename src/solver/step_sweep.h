@@ -1,7 +1,8 @@
 // The sweep of the explicit enthalpy step over a block of slices, in one variant per vector unit
 // (plain, AVX2, AVX-512), chosen at run time. Every variant rounds as the plain sweep does (the
-// same IEEE operations in the same order, no fused multiply-add), so all give the same field bit
-// for bit; they differ only in speed.
+// same IEEE operations in the same order, no fused multiply-add; on AVX-512, natural convection's
+// power by a vector method that returns the C library's result bit for bit, see power_vector.h), so all
+// give the same field bit for bit; they differ only in speed.
 //
 // Each slice is done in whole-slice passes: the flows through every x, y and z face from the old
 // temperatures, then the new enthalpy and temperature of every node. Only the flow through the

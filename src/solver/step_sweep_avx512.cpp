@@ -4,9 +4,9 @@
 
 #include <immintrin.h>
 
-#include <cmath>
+#include <cstdint>
 
-#include "solver/power_avx512.h"
+#include "solver/power_vector.h"
 #include "solver/step_sweep_body.h"
 
 namespace tavora {
@@ -43,9 +43,34 @@ struct V8 {
   static int Bits(M a) { return a; }
   /// b where the mask is set, a elsewhere.
   static D Select(M m, D a, D b) { return _mm512_mask_blend_pd(m, a, b); }
-  /// x^p where `want` is set (see power_avx512.h); `undecided` lanes need std::pow.
+  // What the power needs besides (see power_vector.h).
+  using I = __m512i;
+  static D Fma(D a, D b, D c) { return _mm512_fmadd_pd(a, b, c); }
+  static D Fms(D a, D b, D c) { return _mm512_fmsub_pd(a, b, c); }
+  static D Fnma(D a, D b, D c) { return _mm512_fnmadd_pd(a, b, c); }
+  static I ICast(D a) { return _mm512_castpd_si512(a); }
+  static D DCast(I a) { return _mm512_castsi512_pd(a); }
+  static I ISet(std::int64_t v) { return _mm512_set1_epi64(v); }
+  static I IAdd(I a, I b) { return _mm512_add_epi64(a, b); }
+  static I ISub(I a, I b) { return _mm512_sub_epi64(a, b); }
+  static I IAnd(I a, I b) { return _mm512_and_si512(a, b); }
+  template <int n>
+  static I ISrl(I a) { return _mm512_srli_epi64(a, n); }
+  template <int n>
+  static I ISra(I a) { return _mm512_srai_epi64(a, n); }
+  template <int n>
+  static I ISll(I a) { return _mm512_slli_epi64(a, n); }
+  static I IMasked(M m, I a) { return _mm512_maskz_mov_epi64(m, a); }
+  static M IIsZero(I a) { return _mm512_cmpeq_epi64_mask(a, _mm512_setzero_si512()); }
+  static D IToD(I a) { return _mm512_cvtepi64_pd(a); }
+  static I DToI(D a) { return _mm512_cvtpd_epi64(a); }
+  /// Entry `row` (0 … 15 per lane) of a 16-entry table on a 64-byte boundary.
+  static D Lookup16(const double* table, I row) {
+    return _mm512_permutex2var_pd(_mm512_load_pd(table), row, _mm512_load_pd(table + 8));
+  }
+  /// x^p where `want` is set (see power_vector.h); `undecided` lanes need std::pow.
   static D Power(D x, double p, M want, M& undecided) {
-    return power::PowAvx512(x, p, want, undecided);
+    return power::Pow<V8>(x, p, want, undecided);
   }
   static D Round(D a) {
     return _mm512_roundscale_pd(a, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
@@ -110,19 +135,7 @@ void SweepAvx512(const TSweepArgs& a, int z0, int z1, double* plane, const doubl
 void PlaneAvx512(const TSweepArgs& a, int z, double* out) { PlaneBody<V8>(a, z, out); }
 
 int PowerAvx512(const double* x, double p, double* out, int n) {
-  int left = 0;
-  int i = 0;
-  for (; i + 8 <= n; i += 8) {
-    __mmask8 undecided = 0;
-    _mm512_storeu_pd(out + i, power::PowAvx512(_mm512_loadu_pd(x + i), p, 0xff, undecided));
-    for (int l = 0; l < 8; ++l) {
-      if (!(undecided >> l & 1)) continue;
-      out[i + l] = std::pow(x[i + l], p);
-      ++left;
-    }
-  }
-  for (; i < n; ++i, ++left) out[i] = std::pow(x[i], p);
-  return left;
+  return power::PowArray<V8>(x, p, out, n);
 }
 
 }  // namespace tavora
