@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 #include <cmath>
-#include <cstring>
 #include <filesystem>
 
 #include "app/init_data.h"
@@ -16,7 +15,6 @@
 #include "cooling/nozzle.h"
 #include "cooling/rollers.h"
 #include "cooling/secondary_cooling.h"
-#include "platform/number_format.h"
 #include "platform/safe_files.h"
 #include "results/temperature_file.h"
 #include "solver/konti_model.h"
@@ -33,12 +31,6 @@ int Nearest(double v) { return static_cast<int>(std::nearbyint(v)); }  // halves
 
 void Zero(T2Ddouble& map, int rows, int cols) {
   map.assign(static_cast<size_t>(rows) + 1, T1Ddouble(static_cast<size_t>(cols) + 1, 0.0));
-}
-
-double At(const T2Ddouble& m, int iz, int i) {
-  if (iz < 0 || i < 0 || static_cast<size_t>(iz) >= m.size()) return 0.0;
-  const auto& row = m[static_cast<size_t>(iz)];
-  return static_cast<size_t>(i) < row.size() ? row[static_cast<size_t>(i)] : 0.0;
 }
 
 }  // namespace
@@ -112,7 +104,7 @@ void TBoundaryCondition::CopyMould(int face) {
     auto& a = Alfa.Face(face)[static_cast<size_t>(iz)];
     auto& q = Qtok.Face(face)[static_cast<size_t>(iz)];
     for (int i = 0; i < Across(face); ++i) {
-      const double ma = At(*alfa[face], iz, i), mq = At(*qtok[face], iz, i);
+      const double ma = MapValue(*alfa[face], iz, i), mq = MapValue(*qtok[face], iz, i);
       if (ma > 0) a[static_cast<size_t>(i)] = ma;
       if (mq > 0) q[static_cast<size_t>(i)] = mq;
     }
@@ -249,8 +241,8 @@ void TBoundaryCondition::WriteFace(int face) const {
   text.Update(Alfa.Face(face), Qtok.Face(face), Tok(face), nz, Across(face), dz);
   // Each write has a part file of its own: two assemblies (the run's and the boundary
   // view's, or a file written while a reader copies it) never share a temporary name.
-  WriteFileWhole(FileName(face, false), text.AlfaText(), true);
-  WriteFileWhole(FileName(face, true), text.FluxText(), true);
+  WriteFileWhole(FileName(face, false), text.AlfaText(), TDurability::Scratch);
+  WriteFileWhole(FileName(face, true), text.FluxText(), TDurability::Scratch);
 }
 
 void TBoundaryCondition::WriteBondaryCondition() const {
@@ -282,7 +274,7 @@ bool TBoundaryCondition::WriteIfNeeded(const std::string& file, bool changed,
   if (!changed && written_as == file && std::filesystem::exists(file)) return false;
   // Forgotten until the write succeeds, so that a failed write is tried again next pass.
   written_as.clear();
-  WriteFileWhole(file, text(), true);
+  WriteFileWhole(file, text(), TDurability::Scratch);
   written_as = file;
   return true;
 }

@@ -9,13 +9,13 @@
 
 namespace tavora {
 
-namespace {
-
-double At(const T2Ddouble& m, int iz, int i) {
+double MapValue(const T2Ddouble& m, int iz, int i) {
   if (iz < 0 || i < 0 || static_cast<size_t>(iz) >= m.size()) return 0.0;
   const auto& row = m[static_cast<size_t>(iz)];
   return static_cast<size_t>(i) < row.size() ? row[static_cast<size_t>(i)] : 0.0;
 }
+
+namespace {
 
 // Bit patterns, not values: -0.0 and 0.0 are written differently, and a NaN equals itself here.
 bool SameBits(const double* a, const double* b, size_t n) {
@@ -42,8 +42,8 @@ TFaceText::TChanged TFaceText::Update(const T2Ddouble& alfa, const T2Ddouble& fl
   std::vector<double> row(stride);
   for (int iz = 0; iz < nz; ++iz) {
     for (int i = 0; i < across; ++i) {
-      row[static_cast<size_t>(i)] = At(alfa, iz, i);
-      row[a + 1 + static_cast<size_t>(i)] = At(flux, iz, i);
+      row[static_cast<size_t>(i)] = MapValue(alfa, iz, i);
+      row[a + 1 + static_cast<size_t>(i)] = MapValue(flux, iz, i);
     }
     row[a] = static_cast<size_t>(iz) < tok.size() ? tok[static_cast<size_t>(iz)] : 0.0;
     double* kept = values_.data() + static_cast<size_t>(iz) * stride;

@@ -10,6 +10,9 @@ namespace tavora {
 using T1Ddouble = std::vector<double>;
 using T2Ddouble = std::vector<std::vector<double>>;
 
+/// m[iz][i], or 0 where the map has no such value.
+double MapValue(const T2Ddouble& m, int iz, int i);
+
 class TFaceText {
  public:
   /// Which of the two texts differ from what Update last produced.

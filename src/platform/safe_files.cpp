@@ -85,7 +85,7 @@ std::string ProbeWritableFolder(const fs::path& folder, std::uintmax_t bytes) {
   return reason;
 }
 
-void WriteFileWhole(const fs::path& file, std::string_view bytes, bool scratch) {
+void WriteFileWhole(const fs::path& file, std::string_view bytes, TDurability durability) {
   std::string part = PartFileTemplate(file);
   const int fd = ::mkstemp(part.data());
   if (fd < 0) throw std::runtime_error(file.string() + ": " + std::strerror(errno));
@@ -99,7 +99,7 @@ void WriteFileWhole(const fs::path& file, std::string_view bytes, bool scratch) 
     else if (errno != EINTR)
       error = errno;
   }
-  if (error == 0 && !scratch && ::fsync(fd) != 0) error = errno;
+  if (error == 0 && durability == TDurability::Durable && ::fsync(fd) != 0) error = errno;
   if (::close(fd) != 0 && error == 0) error = errno;
   // mkstemp makes the part file private; the picture gets the usual permissions of a new file.
   const mode_t mask = ::umask(0);

@@ -34,10 +34,14 @@ std::string ProbeWritableFolder(const std::filesystem::path& folder, std::uintma
 /// Writes `bytes` into a part file beside `file` and renames it into place, so that a reader
 /// never sees half a file; an existing file of that name is replaced. Throws (with the reason)
 /// when it cannot; the part file is then removed.
-/// A `scratch` file (rewritten many times a minute, remade from the model whenever lost) is not
-/// forced to the disk before the rename: readers still see it whole, and a crash costs one
-/// version of it, while the wait for the disk would hold up the work that writes it.
+enum class TDurability {
+  Durable,  ///< forced to the disk before the rename
+  /// Not forced to the disk: for files rewritten many times a minute and remade from the model
+  /// whenever lost. Readers still see them whole and a crash costs one version, while the wait
+  /// for the disk would hold up the work that writes them.
+  Scratch,
+};
 void WriteFileWhole(const std::filesystem::path& file, std::string_view bytes,
-                    bool scratch = false);
+                    TDurability durability = TDurability::Durable);
 
 }  // namespace tavora

@@ -564,8 +564,8 @@ void TTemperatureFile::MoveBLOBUnlocked() {
           : std::make_shared<std::vector<double>>(n);
   // The last reader's release of the spare happens before it is written again.
   std::atomic_thread_fence(std::memory_order_acquire);
-  spare_blob_ = std::move(current_blob_);
-  current_blob_ = temperature;
+  // MoveBLOB made the current copy, so it may be written again once it is the spare.
+  spare_blob_ = std::const_pointer_cast<std::vector<double>>(TemperatureBLOB);
   EntalphiBLOB.resize(n);
   std::size_t at = 0;
   for (int i = 0; i < nw; ++i) {

@@ -317,12 +317,12 @@ class TTemperatureFile : public TFieldResults {
   void PublishUnlocked();
 
   double tminimal_ = 600;  ///< °C, from the last set-up or analysis
+  /// The temperature copy before TemperatureBLOB, reused by MoveBLOB once no reader holds it
+  /// (a fresh 4 MB buffer each pass costs its page faults and zeroing).
+  std::shared_ptr<std::vector<double>> spare_blob_;
   /// Held by every operation that reallocates, writes or reads the live arrays as a whole
   /// (creation, the solver's output, the analysis, the buffers, the publication), so that a
   /// re-creation on another thread can never pull the arrays from under one of them.
-  /// The temperature copy before the current one, reused by MoveBLOB once no reader holds it
-  /// (a fresh 4 MB buffer each pass costs its page faults and zeroing).
-  std::shared_ptr<std::vector<double>> spare_blob_, current_blob_;
   mutable std::mutex field_mutex_;
   mutable std::mutex report_mutex_;
   mutable std::set<std::string> reported_;

@@ -1,8 +1,8 @@
 // The sweep of the explicit enthalpy step over a block of slices, in one variant per vector unit
 // (plain, AVX2, AVX-512), chosen at run time. Every variant rounds as the plain sweep does (the
-// same IEEE operations in the same order, no fused multiply-add; on AVX-512, natural convection's
-// power by a vector method that returns the C library's result bit for bit, see power_vector.h), so all
-// give the same field bit for bit; they differ only in speed.
+// same IEEE operations in the same order, no fused multiply-add; on AVX-512, natural
+// convection's power by a vector method that returns the C library's result bit for bit, see
+// power_vector.h), so all give the same field bit for bit; they differ only in speed.
 //
 // Each slice is done in whole-slice passes: the flows through every x, y and z face from the old
 // temperatures, then the new enthalpy and temperature of every node. Only the flow through the
@@ -55,7 +55,7 @@ struct TSweepScratch {
   double* Tn = nullptr;  ///< n · m: new temperature
   int* Marked = nullptr;  ///< n · m: the nodes the update pass left (see UpdatePass)
   /// The side face gathered into rows of its own (temperature, area, flux, coefficient, flow),
-  /// each kSideRow(m) long, so that it is swept on the vector like the broad faces.
+  /// each SideRow(m) long, so that it is swept on the vector like the broad faces.
   double* Side = nullptr;
   static int SideRow(int m) { return (m + 7) / 8 * 8 + 8; }
 };
