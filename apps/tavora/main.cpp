@@ -19,6 +19,7 @@
 #include "material/steel_export.h"
 #include "ui/ui_guard.h"
 #include "ui/ui_server.h"
+#include "verify/verify_command.h"
 
 namespace {
 
@@ -196,7 +197,21 @@ int main(int argc, char** argv) {
   auto* steel_export =
       app.add_subcommand("steel-export", "write the model steel's workbook, XML and MAT file");
 
-  CLI11_PARSE(app, argc, argv);
+  TVerifyOptions verify_options;
+  auto* verify = app.add_subcommand(
+      "verify",
+      "the verification suite: the solver against closed-form solidification, the energy "
+      "balance, an independent slice reference and the mesh convergence; a table and a report "
+      "in the output folder, exit status 0 only when every check passes");
+  verify->add_flag("--quick", verify_options.Quick, "the quick subset (under half a minute)");
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    const int status = app.exit(e);
+    // Bad usage of verify has a status of its own, apart from a failed check (1).
+    return status != 0 && argc > 1 && std::string(argv[1]) == "verify" ? 2 : status;
+  }
 
   if (run->parsed()) {
     if (*speed_option) study.speed = speed;
@@ -213,6 +228,10 @@ int main(int argc, char** argv) {
   if (serve->parsed()) {
     ui.WebRoot = FindWebRoot(web_root);
     return Serve(Arguments(argc, argv), serve_caster, serve_start, data_port, std::move(ui));
+  }
+  if (verify->parsed()) {
+    TApplication application(Arguments(argc, argv));
+    return RunVerifyCommand(verify_options, std::cout, std::cerr);
   }
   if (steel_export->parsed()) {
     TApplication application(Arguments(argc, argv));

@@ -1,0 +1,50 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "verify/mesh_convergence.h"
+
+namespace tavora {
+namespace {
+
+TEST(Extrapolate, RecoversOrderAndLimitOfAPowerLaw) {
+  // f = 10 + 4 h² on h = 4, 2, 1: 74, 26, 14; and f = 10 − 3 h on the same meshes.
+  const TRichardson second = Extrapolate(74, 26, 14);
+  EXPECT_TRUE(second.Monotone);
+  EXPECT_NEAR(second.Order, 2, 1e-12);
+  EXPECT_NEAR(second.Extrapolated, 10, 1e-12);
+  const TRichardson first = Extrapolate(-2, 4, 7);
+  EXPECT_NEAR(first.Order, 1, 1e-12);
+  EXPECT_NEAR(first.Extrapolated, 10, 1e-12);
+}
+
+TEST(Extrapolate, FallsBackToTheFinestValue) {
+  struct Case {
+    double f1, f2, f3;
+    bool monotone;
+  } cases[] = {
+      {1, 3, 2, false},  // the differences change sign
+      {1, 2, 4, false},  // they grow
+      {5, 4, 4, true},   // converged on the medium mesh
+  };
+  for (const Case& c : cases) {
+    const TRichardson r = Extrapolate(c.f1, c.f2, c.f3);
+    EXPECT_EQ(r.Monotone, c.monotone) << c.f1 << " " << c.f2 << " " << c.f3;
+    EXPECT_EQ(r.Extrapolated, c.f3);
+  }
+}
+
+TEST(ConvergenceFigure, JudgesTheDefaultMeshAgainstTheTarget) {
+  TConvergenceFigure f;
+  f.Name = "shell";
+  f.F1 = 25.2, f.F2 = 21.4, f.F3 = 21.0;
+  f.Relative = 0.05, f.Floor = 0.5;
+  f.Fit = Extrapolate(f.F1, f.F2, f.F3);
+  EXPECT_FALSE(f.Row().Pass());  // 20 % thick
+  f.F1 = 21.8, f.F2 = 21.2, f.F3 = 21.05;  // second order, converged 21.0
+  f.Fit = Extrapolate(f.F1, f.F2, f.F3);
+  EXPECT_TRUE(f.Row().Pass());
+}
+
+}  // namespace
+}  // namespace tavora
