@@ -845,6 +845,7 @@ void TKontiModel::Output() {
   ckk_step_ = ckk;
   CopyBoundaryMaps();
   UpdateSubSteps();
+  UpdatePaceInputs();
 
   if (ReCalcWrite) {
     const std::shared_ptr<TKontiSnapshot> kept = defer_store ? out : nullptr;
@@ -870,10 +871,15 @@ void TKontiModel::Execute() {
     host().ReadDrives(FDrvLength, FDrvTailOut);
     times_ = {};
     in_run_ = true;
+    simulated_ = 0;
+    UpdatePaceInputs();
+    Pacer.Start(simulated_, watch_);
     for (;;) {
       const auto t0 = std::chrono::steady_clock::now();
       Step();
       times_.Steps += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+      simulated_ += dt_;
+      KeepPace();
       if (time_to_output_ <= 0 || StopSignal->load()) Output();
       if (StopSignal->load() || terminated_.load() || konec.load()) break;
     }
@@ -895,6 +901,23 @@ void TKontiModel::Execute() {
     running_.store(false);
   }
   ended_.notify_all();
+}
+
+void TKontiModel::UpdatePaceInputs() {
+  Pacer.Tolerance = tisk;
+  Pacer.Passage = PassageTime(zek, vmpm);
+}
+
+void TKontiModel::KeepPace() {
+  using Clock = TPacer::Clock;
+  const Clock::time_point wake = Pacer.Keep(simulated_, Clock::now());
+  // Asleep in short slices, so that a stop, an end request or a new pace is seen at once; the
+  // longest step is a few seconds of simulated time.
+  constexpr auto kSlice = std::chrono::milliseconds(50);
+  for (Clock::time_point now = Clock::now(); now < wake; now = Clock::now()) {
+    if (StopSignal->load() || terminated_.load() || konec.load() || Pacer.ChangePending()) return;
+    std::this_thread::sleep_for(std::min<Clock::duration>(wake - now, kSlice));
+  }
 }
 
 bool TKontiModel::WaitEnded(std::chrono::milliseconds timeout) const {

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "solver/pace.h"
 #include "solver/step_sweep.h"
 #include "solver/stop_flag.h"
 
@@ -209,6 +210,9 @@ class TKontiModel {
   /// The stop signal the time loop reads once per step and raises when it ends: the
   /// program-wide `StopFlag` unless a run of its own (a forecast) gives it another.
   std::atomic<bool>* StopSignal = &StopFlag;
+  /// The loop's pace against the wall clock: requested before the start (as fast as possible
+  /// unless asked otherwise) and at any time during the run; its figures for the display.
+  TPacer Pacer;
 
   // --- outputs (written by the solver thread at outputs) --------------------------------------
   double CastLength = 0;  ///< mm
@@ -302,6 +306,10 @@ class TKontiModel {
   std::shared_ptr<TKontiSnapshot> FreeSnapshot();
   void ReleaseBuffers();
   void UpdateSubSteps();
+  /// After a step: in real time, sleeps until the wall clock has caught up with the step.
+  void KeepPace();
+  /// The pace's figures that follow the inputs (output interval, passage time).
+  void UpdatePaceInputs();
   /// The solver thread's times of the run, as a message (at its end).
   void ReportTimes() const;
 
@@ -325,6 +333,7 @@ class TKontiModel {
   std::chrono::steady_clock::time_point watch_;
   double dt_ = 0;
   double time_to_output_ = 0;
+  double simulated_ = 0;  ///< simulated time the steps of this run have covered, s
   TSolverTimes times_;
   int substeps_ = 1;           ///< parts of each step (stability), from UpdateSubSteps
   int substeps_reported_ = 1;  ///< largest split reported so far in this run
