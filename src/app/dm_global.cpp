@@ -8,6 +8,7 @@
 #include "app/model_host.h"
 #include "app/report_message.h"
 #include "app/run_checks.h"
+#include "app/run_pace.h"
 #include "app/setting.h"
 #include "caster/caster.h"
 #include "caster/input_data.h"
@@ -15,6 +16,7 @@
 #include "cooling/rollers.h"
 #include "cooling/secondary_cooling.h"
 #include "platform/logger.h"
+#include "platform/number_format.h"
 #include "platform/workbook.h"
 #include "results/field_files.h"
 #include "results/temperature_file.h"
@@ -183,12 +185,38 @@ bool TDMglobal::SetUpSimulation() {
   PrepareRunCooling(d);
   event_list_->Start(kScheduleInput);
   event_list_->Start(kScheduleOutput);
-  ReportStateFile(d);
+  model.Pacer.Request(StartingPaceOf(model, ReportStateFile(d)));
   if (!model.StartVypoctu()) {
     AbandonStart();
     return false;
   }
   return true;
+}
+
+TPace TDMglobal::StartingPaceOf(TKontiModel& model, bool continues) {
+  if (!PaceFromSettings || !Setting) return TPace::Fast;
+  pace_setting_ = Setting->Pace;
+  model.Pacer.CatchUpTime = Setting->CatchUpTime;
+  const double age = FileAge(EnthalpyStateFileName(InitData.get()));
+  const double passage = PassageTime(model.zek, model.vmpm);
+  const TPace pace = StartingPace(Setting->Pace, continues, age, passage);
+  if (pace != Setting->Pace)
+    ReportMessage(kKindMessage, 135,
+                  Format("The state file was saved %.0f s ago, within one passage of the strand "
+                         "(%.0f s): no catch-up, real time from the start",
+                         age, passage));
+  return pace;
+}
+
+void TDMglobal::ApplyPace() {
+  if (!fStartYes || !PaceFromSettings || !Setting || !InitData || !InitData->VKontiModel) return;
+  TKontiModel& model = *InitData->VKontiModel;
+  model.Pacer.CatchUpTime = Setting->CatchUpTime;
+  // Only a new choice acts: a run that started in real time from a fresh state stays there when
+  // the panel stores its unchanged catch-up.
+  if (Setting->Pace == pace_setting_) return;
+  pace_setting_ = Setting->Pace;
+  model.Pacer.Request(Setting->Pace);
 }
 
 void AssignRunGeometry(TInitData& d, TKontiModel& model) {

@@ -48,6 +48,11 @@ class TDMglobal {
   int SolverThreads = 2;
   /// Simulated seconds after which the solver ends by itself, at an output (0: until stopped).
   double StopAfter = 0;
+  /// A live run keeps the settings' pace against the wall clock (the application); otherwise a
+  /// run computes as fast as possible (studies, tests).
+  bool PaceFromSettings = false;
+  /// Hands the settings' pace to the running live run (the simulation panel's Change).
+  void ApplyPace();
   /// Called at the end of every auxiliary pass (channels, progress); set before the start.
   std::function<void(TKontiModel&, const TKontiSnapshot&)> AfterPass;
 
@@ -60,11 +65,14 @@ class TDMglobal {
   bool StartChecks();
   bool SetUpSimulation();
   void AbandonStart();
+  /// The pace a run starts with (see PaceFromSettings); `continues`: from the state file.
+  TPace StartingPaceOf(TKontiModel& model, bool continues);
   void ScheduleMainEvent() {}
   void ScheduleInputEvent() {}
   void ScheduleOutputEvent() {}
 
   std::atomic<bool> fStartYes{false};
+  TPace pace_setting_ = TPace::Fast;  ///< the settings' pace the live run was last given
   bool fArchivReadYes = false;
   std::unique_ptr<TTemperatureFile> TemperatureFile;  ///< the live store an archive replaced
   std::unique_ptr<TModelHost> host_;

@@ -73,6 +73,18 @@ void TModelHost::AuxiliaryPass(TKontiModel& model, const TKontiSnapshot& out, bo
   if (AfterPass) AfterPass(model, out);
   ++store.NumberCalculation;
   store.Publish();
+  WatchCatchUp(model, out);
+}
+
+void TModelHost::WatchCatchUp(TKontiModel& model, const TKontiSnapshot& out) {
+  if (model.Pacer.State() != TPaceState::CatchingUp) {
+    steady_.Reset();
+    return;
+  }
+  const auto field = owner_.VoTemperature->Snapshot();
+  if (steady_.Add(out.ComputeTime, field->LiquidPoolLengthMax, field->MetallurgicalLengthMax,
+                  PassageTime(model.zek, model.vmpm), field->dz))
+    model.Pacer.SteadyStateReached();
 }
 
 }  // namespace tavora

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "solver/konti_model.h"
+#include "solver/steady_state.h"
 
 namespace tavora {
 
@@ -33,7 +34,12 @@ class TModelHost : public TKontiHost {
   std::atomic<int> WriteFailures{0};
 
  private:
+  /// During a catch-up: tells the solver when the analysed lengths show the steady state (the
+  /// tolerance is one slice of the mesh).
+  void WatchCatchUp(TKontiModel& model, const TKontiSnapshot& out);
+
   TInitData& owner_;
+  TSteadyWatch steady_;
 };
 
 }  // namespace tavora

@@ -67,23 +67,24 @@ void RaiseCastingTemperature(TInitData& d) {
   heat.TCast = raised;
 }
 
-void ReportStateFile(TInitData& d) {
-  if (!d.VoSlab) return;
+bool ReportStateFile(TInitData& d) {
+  if (!d.VoSlab) return false;
   const fs::path file = EnthalpyStateFileName(&d);
   std::error_code ec;
   if (!fs::exists(file, ec)) {
     ReportMessage(kKindMessage, 155,
                   "No state file \"" + file.string() + "\": starting from molten steel");
-    return;
+    return false;
   }
   std::vector<double> values;
   if (ReadEnthalpyState(file, d.VoSlab->nw, d.VoSlab->nh, d.VoSlab->nz, values)) {
     ReportMessage(kKindMessage, 149, "Continuing from the state file \"" + file.string() + "\"");
-  } else {
-    ReportMessage(kKindWarning, 151,
-                  "State file \"" + file.string() +
-                      "\" is unreadable or of another mesh: starting from molten steel");
+    return true;
   }
+  ReportMessage(kKindWarning, 151,
+                "State file \"" + file.string() +
+                    "\" is unreadable or of another mesh: starting from molten steel");
+  return false;
 }
 
 void RemoveStalePartFilesOfFolders() {

@@ -26,8 +26,9 @@ std::string CheckMesh(const TInitData& d);
 /// naming both.
 void RaiseCastingTemperature(TInitData& d);
 
-/// Says whether the run continues from the state file or starts from molten steel (and why).
-void ReportStateFile(TInitData& d);
+/// Says whether the run continues from the state file or starts from molten steel (and why);
+/// true when it continues.
+bool ReportStateFile(TInitData& d);
 
 /// Removes the part files of interrupted saves from the output, temporary and working folders.
 void RemoveStalePartFilesOfFolders();

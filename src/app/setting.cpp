@@ -3,11 +3,13 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 
 #include "app/init_data.h"
 #include "app/report_message.h"
+#include "platform/number_format.h"
 #include "platform/paths.h"
 #include "platform/workbook.h"
 
@@ -154,6 +156,10 @@ void ToSetting::ReadCFG() {
           TimeInput = number(10);
         else if (key == "TimeOutput")
           TimeOutput = number(10);
+        else if (key == "Pace")
+          ReadPace(text);
+        else if (key == "CatchUp")
+          ReadCatchUpTime(number(-1), text);
       } else if (group == "Language" && key == "Language") {
         iLang = cfg.IntOr(2, row, 0);
       } else if (group == "Server" && key == "DataBindAddress") {
@@ -182,6 +188,27 @@ void ToSetting::ReadCFG() {
     if (!DLanguage.emplace(key, tr.AsText(1, row)).second)
       ReportMessage(kKindError, 700, "Exception language dictionary");
   }
+}
+
+void ToSetting::ReadPace(const std::string& text) {
+  if (const auto pace = ParsePace(text)) {
+    Pace = *pace;
+    return;
+  }
+  ReportMessage(kKindWarning, 213,
+                "Settings workbook: pace \"" + text + "\" is not one of " + kPaceNames + "; " +
+                    PaceName(Pace) + " is kept");
+}
+
+void ToSetting::ReadCatchUpTime(double value, const std::string& text) {
+  if (std::isfinite(value) && value >= 0) {
+    CatchUpTime = value;
+    return;
+  }
+  ReportMessage(kKindWarning, 213,
+                "Settings workbook: catch-up time \"" + text +
+                    "\" is not a number of seconds from 0 on; " + Format("%g", CatchUpTime) +
+                    " s is kept");
 }
 
 void ToSetting::WriteCFG() {
@@ -222,6 +249,8 @@ void ToSetting::WriteCFG() {
   number(15, "Limit", "Tmax", TemperatureMax);
   number(16, "Limit", "HTCmax", HTCmax);
   text(17, "Server", "DataBindAddress", DataServerAddress);
+  text(18, "Time", "Pace", PaceName(Pace));
+  number(19, "Time", "CatchUp", CatchUpTime);
 
   if (book.SheetCount() < 2) WriteHeader(book.AddSheet("TRANSLATE"), {"ENGLISH", "CZECH"});
   Sheet& tr = book.At(1);

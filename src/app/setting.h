@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "solver/pace.h"
+
 namespace tavora {
 
 class ToSetting {
@@ -59,6 +61,10 @@ class ToSetting {
   double HTCmax = 5000;          ///< W/(m²·K)
   /// Address the HTTP data server listens on (all interfaces unless set).
   std::string DataServerAddress = "0.0.0.0";
+  /// Pace of a live run against the wall clock ("Time", "Pace").
+  TPace Pace = TPace::CatchUp;
+  /// Stated catch-up, simulated s; 0: until the steady state ("Time", "CatchUp").
+  double CatchUpTime = 0;
   int CalcultionMode = 0;  ///< 0 stationary, 1 transient, 2 transient from file
   std::string CalculationTransientFile;
 
@@ -73,6 +79,8 @@ class ToSetting {
  private:
   void ReadCFG();
   void WriteCFG();
+  void ReadPace(const std::string& text);
+  void ReadCatchUpTime(double value, const std::string& text);
   std::string FolderRule(const std::string& value, const char* fallback_name);
   std::string FileRule(const std::string& value) const;
   /// What the settings workbook keeps for a folder: the configured value while the field holds

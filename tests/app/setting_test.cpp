@@ -128,6 +128,34 @@ TEST_F(SettingsFixture, WritingKeepsOtherContentAndSavesGrownDictionary) {
   EXPECT_EQ(again.Translate("No"), "Ne");
 }
 
+TEST_F(SettingsFixture, PaceReadWrittenAndBadValuesKeptWithAWarning) {
+  {
+    MessageRecorder rec;
+    WriteConfig({{"Time", "Pace", "RealTime"}, {"Time", "CatchUp", "600"}}, {});
+    setting.GetFileAndDirectory();
+    EXPECT_EQ(setting.Pace, TPace::RealTime);
+    EXPECT_DOUBLE_EQ(setting.CatchUpTime, 600);
+    EXPECT_FALSE(rec.Has(213));
+  }
+  setting.Pace = TPace::Fast;
+  setting.CatchUpTime = 0;
+  setting.ReadWriteCFG(true);
+  ToSetting again;
+  again.WorkingDirectory = dir.path().string();
+  again.GetFileAndDirectory();
+  EXPECT_EQ(again.Pace, TPace::Fast);
+  EXPECT_DOUBLE_EQ(again.CatchUpTime, 0);
+
+  MessageRecorder rec;
+  WriteConfig({{"Time", "Pace", "slow"}, {"Time", "CatchUp", "-5"}}, {});
+  ToSetting bad;
+  bad.WorkingDirectory = dir.path().string();
+  bad.GetFileAndDirectory();
+  EXPECT_EQ(bad.Pace, TPace::CatchUp);  // the default of a live run
+  EXPECT_DOUBLE_EQ(bad.CatchUpTime, 0);
+  EXPECT_EQ(rec.Count(213), 2);
+}
+
 TEST_F(SettingsFixture, UnopenableWorkbookPassesToCaller) {
   std::ofstream(ConfigName()) << "not a workbook";
   EXPECT_THROW(setting.GetFileAndDirectory(), WorkbookError);
