@@ -12,7 +12,7 @@ namespace tavora {
 
 namespace {
 
-constexpr int kLeft = 80, kRight = 20, kTop = 40, kBottom = 60, kLegendRow = 16;
+constexpr int kLeft = 80, kRight = 20, kTop = 52, kBottom = 60, kLegendRow = 16;
 constexpr TRgb kBlack{0, 0, 0}, kGrid{225, 225, 225};
 
 struct TRange {
