@@ -7,7 +7,9 @@
 #include <csignal>
 #include <ctime>
 #include <iostream>
+#include <optional>
 #include <thread>
+#include <utility>
 
 #include "app/application.h"
 #include "app/dm_global.h"
@@ -86,14 +88,48 @@ int Forecast(const std::vector<std::string>& args, const tavora::TForecastOption
   return RunForecastCommand(options, std::cout, std::cerr);
 }
 
+// The pace of `serve`'s live runs as given on the command line.
+struct TServePace {
+  std::optional<tavora::TPace> pace;
+  std::optional<double> catch_up;  ///< simulated s
+};
+
+// The command line's pace holds for this run only, as its caster workbook does: the settings get
+// their own values back at the end, unless the simulation panel chose others meanwhile.
+class TPaceForThisRun {
+ public:
+  explicit TPaceForThisRun(const TServePace& given) {
+    using tavora::Setting;
+    if (!Setting) return;
+    saved_ = {Setting->Pace, Setting->CatchUpTime};
+    if (given.pace) Setting->Pace = *given.pace;
+    if (given.catch_up) Setting->CatchUpTime = *given.catch_up;
+    given_ = {Setting->Pace, Setting->CatchUpTime};
+  }
+  ~TPaceForThisRun() {
+    using tavora::Setting;
+    if (!Setting) return;
+    if (Setting->Pace == given_.first) Setting->Pace = saved_.first;
+    if (Setting->CatchUpTime == given_.second) Setting->CatchUpTime = saved_.second;
+  }
+  TPaceForThisRun(const TPaceForThisRun&) = delete;
+  TPaceForThisRun& operator=(const TPaceForThisRun&) = delete;
+
+ private:
+  std::pair<tavora::TPace, double> saved_{}, given_{};
+};
+
 // Runs the model until SIGINT or SIGTERM, then shuts it down in order.
 int Serve(const std::vector<std::string>& args, const std::string& caster, bool start,
-          int data_port, tavora::TUiOptions ui) {
+          int data_port, tavora::TUiOptions ui, const TServePace& pace) {
   using namespace tavora;
   sigset_t signals = BlockStopSignals();
   // The message list exists before the model, so that the start-up's reports reach it.
   SetMessageList(std::make_shared<TMessageList>());
   TApplication application(args, caster);
+  TPaceForThisRun pace_for_this_run(pace);
+  // The application's runs are live: they keep the settings' pace against the wall clock.
+  if (DMglobal) DMglobal->PaceFromSettings = true;
   const std::string ui_host = ui.Host;
   TUiServer user_interface(std::move(ui));
   if (!user_interface.Start()) {
@@ -152,6 +188,20 @@ int main(int argc, char** argv) {
   serve->add_flag("--start", serve_start, "start a simulation (live mode)");
   serve->add_option("--data-port", data_port, "port of the HTTP data server")
       ->check(CLI::Range(1, 65535));
+  std::string serve_pace;
+  double serve_catch_up = 0;
+  auto* pace_option =
+      serve
+          ->add_option("--pace", serve_pace,
+                       "pace of the live run: realtime (follow the clock), catchup (as fast as "
+                       "possible to the steady state, then real time) or fast (default: the "
+                       "settings' pace, else catchup)")
+          ->check(CLI::IsMember({"realtime", "catchup", "fast"}, CLI::ignore_case));
+  auto* catch_up_option =
+      serve
+          ->add_option("--catch-up-time", serve_catch_up,
+                       "simulated seconds of a catch-up (default: until the steady state)")
+          ->check(CLI::Range(0.0, 1e7));
 
   TUiOptions ui;
   std::string web_root, serve_caster;
@@ -227,7 +277,10 @@ int main(int argc, char** argv) {
   }
   if (serve->parsed()) {
     ui.WebRoot = FindWebRoot(web_root);
-    return Serve(Arguments(argc, argv), serve_caster, serve_start, data_port, std::move(ui));
+    TServePace pace;
+    if (*pace_option) pace.pace = ParsePace(serve_pace);
+    if (*catch_up_option) pace.catch_up = serve_catch_up;
+    return Serve(Arguments(argc, argv), serve_caster, serve_start, data_port, std::move(ui), pace);
   }
   if (verify->parsed()) {
     TApplication application(Arguments(argc, argv));

@@ -72,7 +72,9 @@ json ControlsJson(const TSimulationControls& c) {
           {"timeOutput", c.TimeOutput},
           {"castingMode", c.CastingMode},
           {"calculationMode", c.CalculationMode},
-          {"transientFile", file}};
+          {"transientFile", file},
+          {"pace", PaceName(c.Pace)},
+          {"catchUpTime", c.CatchUpTime}};
 }
 
 // The controls of the request over `current`; the transient file must be a name in the input
@@ -85,6 +87,15 @@ bool ReadControls(const json& body, TSimulationControls& c, httplib::Response& r
     c.TimeOutput = body.value("timeOutput", c.TimeOutput);
     c.CastingMode = body.value("castingMode", c.CastingMode);
     c.CalculationMode = body.value("calculationMode", c.CalculationMode);
+    c.CatchUpTime = body.value("catchUpTime", c.CatchUpTime);
+    if (body.contains("pace")) {
+      const auto pace = ParsePace(body.at("pace").get<std::string>());
+      if (!pace) {
+        SendError(res, 400, kCodeBadRequest, "The pace must be realtime, catchup or fast");
+        return false;
+      }
+      c.Pace = *pace;
+    }
     if (body.contains("transientFile")) {
       const std::string name = body.at("transientFile").get<std::string>();
       if (name.empty()) {
@@ -110,6 +121,32 @@ json Choices(const std::vector<std::string>& captions) {
   json list = json::array();
   for (const auto& c : captions) list.push_back(UiText(c));
   return list;
+}
+
+json PaceChoicesJson() {
+  json list = json::array();
+  for (const auto& p : PaceChoices())
+    list.push_back({{"name", PaceName(p.Pace)}, {"text", UiText(p.Caption)}});
+  return list;
+}
+
+// The settings' pace and, while a simulation runs, what its loop does now. The caller holds the
+// run mutex (no start replaces the solver meanwhile).
+json PaceJson() {
+  json pace = {{"setting", Setting ? PaceName(Setting->Pace) : "fast"},
+               {"state", ""},
+               {"ratio", 0},
+               {"lag", 0},
+               {"behind", false},
+               {"simulated", 0}};
+  if (!DMglobal || !DMglobal->StartYes() || !InitData || !InitData->VKontiModel) return pace;
+  const TPacer& p = InitData->VKontiModel->Pacer;
+  if (const auto out = InitData->VKontiModel->Snapshot()) pace["simulated"] = out->ComputeTime;
+  pace["state"] = PaceStateName(p.State());
+  pace["ratio"] = p.Ratio();
+  pace["lag"] = p.Lag();
+  pace["behind"] = p.Behind();
+  return pace;
 }
 
 json MenuJson() {
@@ -203,8 +240,10 @@ void TUiApi::Status(httplib::Response& res) {
   const auto list = MessageList();
   int output = 0;
   double time_output = 20, pool = 0;
+  json pace;
   {
     std::lock_guard lock(run_mutex_);
+    pace = PaceJson();
     if (InitData && InitData->VoTemperature) {
       const auto field = InitData->VoTemperature->Snapshot();
       output = field->NumberCalculation;
@@ -221,7 +260,8 @@ void TUiApi::Status(httplib::Response& res) {
                  {"timeOutput", time_output},
                  {"messages", list ? list->Count() : 0},
                  {"hint", list ? list->Hint() : std::string()},
-                 {"language", shown_language.load()}});
+                 {"language", shown_language.load()},
+                 {"pace", pace}});
 }
 
 void TUiApi::Simulation(const httplib::Request& req, httplib::Response& res,
@@ -244,6 +284,8 @@ void TUiApi::Simulation(const httplib::Request& req, httplib::Response& res,
     StoreControls(c, *Setting, *InitData->VoHeat);
     InitData->TimeStep = c.TimeStep;
   }
+  // The pace is the one control a running simulation takes over at once.
+  if (stores) DMglobal->ApplyPace();
   json answer = json::object();
   if (action == "open") {
     ReportMessage(kKindMessage, 421, Translate("Simulation panel is open"));
@@ -289,6 +331,7 @@ void TUiApi::Register(httplib::Server& http) {
                    {"castingModes", Choices(CastingModeChoices())},
                    {"calculationModes", Choices(CalculationModeChoices())},
                    {"timeStepLimits", {kTimeStepMin, kTimeStepMax}},
+                   {"paces", PaceChoicesJson()},
                    {"language", shown_language.load()}});
   });
 

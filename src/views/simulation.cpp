@@ -20,6 +20,13 @@ const std::vector<std::string>& CalculationModeChoices() {
   return choices;
 }
 
+const std::vector<TPaceChoice>& PaceChoices() {
+  static const std::vector<TPaceChoice> choices = {{TPace::RealTime, "Real time"},
+                                                   {TPace::CatchUp, "Catch-up"},
+                                                   {TPace::Fast, "As fast as possible"}};
+  return choices;
+}
+
 namespace {
 int Choice(int value, int previous, std::size_t count) {
   return value >= 0 && static_cast<std::size_t>(value) < count ? value : previous;
@@ -34,6 +41,7 @@ TSimulationControls LimitControls(TSimulationControls c, const TSimulationContro
                                          : previous.TimeStep;
   c.TimeInput = Period(c.TimeInput, previous.TimeInput);
   c.TimeOutput = Period(c.TimeOutput, previous.TimeOutput);
+  c.CatchUpTime = Period(c.CatchUpTime, previous.CatchUpTime);
   c.CastingMode = Choice(c.CastingMode, previous.CastingMode, CastingModeChoices().size());
   c.CalculationMode =
       Choice(c.CalculationMode, previous.CalculationMode, CalculationModeChoices().size());
@@ -48,6 +56,8 @@ TSimulationControls LoadControls(const ToSetting& setting, const THeat& heat) {
   c.CastingMode = heat.CastingMode;
   c.CalculationMode = setting.CalcultionMode;
   c.TransientFile = setting.CalculationTransientFile;
+  c.Pace = setting.Pace;
+  c.CatchUpTime = setting.CatchUpTime;
   return c;
 }
 
@@ -58,6 +68,8 @@ void StoreControls(const TSimulationControls& c, ToSetting& setting, THeat& heat
   heat.CastingMode = c.CastingMode;
   setting.CalcultionMode = c.CalculationMode;
   setting.CalculationTransientFile = c.TransientFile;
+  setting.Pace = c.Pace;
+  setting.CatchUpTime = c.CatchUpTime;
 }
 
 TStrandChart StrandChart(const TFieldSnapshot& field, double cast_length, double level) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "solver/pace.h"
+
 namespace tavora {
 
 class ToSetting;
@@ -23,18 +25,28 @@ struct TSimulationControls {
   int CastingMode = 0;      ///< 0 "No casting" … 4 "Tail Out"
   int CalculationMode = 0;  ///< 0 "Stacionary", 1 "Transient", 2 "Transient File"
   std::string TransientFile;
+  TPace Pace = TPace::CatchUp;  ///< of a live run against the wall clock
+  double CatchUpTime = 0;       ///< stated catch-up, simulated s (0: until the steady state)
 };
+
+/// The pace choices in the order the panel lists them, with their captions.
+struct TPaceChoice {
+  TPace Pace;
+  std::string Caption;
+};
+const std::vector<TPaceChoice>& PaceChoices();
 
 /// The captions of the two choices, in index order.
 const std::vector<std::string>& CastingModeChoices();
 const std::vector<std::string>& CalculationModeChoices();
 
 /// The controls' values as the fields would hold them: the time step within its limits, the
-/// choices within their lists (a value outside one keeps `previous`), periods not below zero.
+/// choices within their lists (a value outside one keeps `previous`), periods and the catch-up
+/// time not below zero.
 TSimulationControls LimitControls(TSimulationControls c, const TSimulationControls& previous);
 
-/// *load*: the three times, the calculation mode and the transient file from the settings, the
-/// casting mode from the heat.
+/// *load*: the three times, the calculation mode, the transient file and the pace from the
+/// settings, the casting mode from the heat.
 TSimulationControls LoadControls(const ToSetting& setting, const THeat& heat);
 /// *store*: the reverse of LoadControls (after LimitControls).
 void StoreControls(const TSimulationControls& c, ToSetting& setting, THeat& heat);

@@ -33,6 +33,16 @@ TEST(SimulationControls, FieldsKeepTheirLimits) {
     EXPECT_EQ(out.CastingMode, c.want_casting);
     EXPECT_EQ(out.CalculationMode, c.want_calculation);
   }
+  // A catch-up time below zero or not a number keeps the one before; 0 means until the steady
+  // state and stays.
+  for (const double catch_up : {-1.0, double(NAN)}) {
+    TSimulationControls in;
+    in.CatchUpTime = catch_up;
+    EXPECT_DOUBLE_EQ(LimitControls(in, previous).CatchUpTime, previous.CatchUpTime);
+  }
+  TSimulationControls zero;
+  zero.CatchUpTime = 0;
+  EXPECT_DOUBLE_EQ(LimitControls(zero, previous).CatchUpTime, 0);
 }
 
 TEST(SimulationControls, StoreWritesSettingsAndHeatAndLoadReadsThemBack) {
@@ -43,7 +53,11 @@ TEST(SimulationControls, StoreWritesSettingsAndHeatAndLoadReadsThemBack) {
   c.CastingMode = 4;  // "Tail Out"
   c.CalculationMode = 1;
   c.TransientFile = "Input/transient.xlsx";
+  c.Pace = TPace::RealTime;
+  c.CatchUpTime = 900;
   StoreControls(c, setting, heat);
+  EXPECT_EQ(setting.Pace, TPace::RealTime);
+  EXPECT_DOUBLE_EQ(setting.CatchUpTime, 900);
   EXPECT_EQ(heat.CastingMode, 4);
   EXPECT_DOUBLE_EQ(setting.TimeStep, 0.25);
   EXPECT_DOUBLE_EQ(setting.TimeOutput, 2);
@@ -53,6 +67,8 @@ TEST(SimulationControls, StoreWritesSettingsAndHeatAndLoadReadsThemBack) {
   EXPECT_DOUBLE_EQ(back.TimeInput, 5);
   EXPECT_EQ(back.CastingMode, 4);
   EXPECT_EQ(back.TransientFile, c.TransientFile);
+  EXPECT_EQ(back.Pace, TPace::RealTime);
+  EXPECT_DOUBLE_EQ(back.CatchUpTime, 900);
 }
 
 TEST(SimulationChart, DrawsTheFirstNodeOfEverySliceAtItsPosition) {

@@ -16,6 +16,7 @@ import { Help } from './views/Help';
 import { AboutBox } from './views/AboutBox';
 import { Placeholder } from './views/Placeholder';
 import { StatusBar } from './StatusBar';
+import { ratioText } from './pace';
 import { TemperatureHistory } from './views/TemperatureHistory';
 import { SurfaceTemperature, TemperatureField } from './views/TemperatureMaps';
 import { ThreeBand } from './views/ThreeBand';
@@ -244,8 +245,15 @@ export function App() {
           </nav>
         )}
         <main class="main-area" onContextMenu={graphContextMenu} data-view={view ? String(view.number) : address === 'exit' ? 'exit' : 'none'}>
+          {/* A live view during a catch-up shows a strand computed ahead, not the one under the rolls. */}
+          {view?.refreshed && status?.running && status.pace.state === 'catchup' && (
+            <div class="catch-up-banner" role="status" data-hint={t('Catch-up')}>
+              {t('Catching up: this view shows the strand computed ahead towards its steady state, not yet the present')}{' '}
+              ({ratioText(status.pace.ratio)})
+            </div>
+          )}
           {Component ? (
-            <Component refresh={refresh} running={status?.running ?? false} />
+            <Component refresh={refresh} running={status?.running ?? false} pace={status?.pace} />
           ) : address === 'message' ? null : address === 'help' ? (
             <Help />
           ) : address === 'exit' ? (

@@ -86,7 +86,27 @@ export interface UiInfo {
   castingModes: string[];
   calculationModes: string[];
   timeStepLimits: [number, number];
+  /// The paces a live run can keep: name for the API, caption to show.
+  paces: { name: Pace; text: string }[];
   language: number;
+}
+
+export type Pace = 'realtime' | 'catchup' | 'fast';
+
+/// How the time loop keeps pace with the wall clock.
+export interface PaceStatus {
+  /// The settings' pace (of the next start and of the running live run).
+  setting: Pace;
+  /// What the running loop does now; empty when no simulation runs.
+  state: Pace | '';
+  /// Simulated seconds per wall-clock second, measured over the last second or more.
+  ratio: number;
+  /// Seconds the simulated time trails the wall clock in real time.
+  lag: number;
+  /// More than one output interval behind the wall clock.
+  behind: boolean;
+  /// Simulated time of the last published output, s.
+  simulated: number;
 }
 
 export interface Status {
@@ -100,6 +120,7 @@ export interface Status {
   messages: number;
   hint: string;
   language: number;
+  pace: PaceStatus;
 }
 
 export interface Message {

@@ -18,12 +18,14 @@ export function fixture(name) {
 }
 
 /// The program on a small mesh; resolves once it prints the address to open.
-/// An empty `caster` means the built-in plant; `start` starts a simulation at once.
-export async function startServe({ caster = fixture('small-caster.xlsx'), start = false } = {}) {
+/// An empty `caster` means the built-in plant; `start` starts a simulation at once. Runs compute
+/// as fast as possible unless `pace` says otherwise (`catchUp`: its stated time, s).
+export async function startServe({ caster = fixture('small-caster.xlsx'), start = false, pace = 'fast', catchUp } = {}) {
   const folder = mkdtempSync(join(tmpdir(), 'tavora-web-'));
-  const args = ['serve', '--ui-port', '0', '--web-root', join(repo, 'web', 'dist')];
+  const args = ['serve', '--ui-port', '0', '--web-root', join(repo, 'web', 'dist'), '--pace', pace];
   if (caster) args.push('--caster', caster);
   if (start) args.push('--start');
+  if (catchUp !== undefined) args.push('--catch-up-time', String(catchUp));
   const child = spawn(binary, args, { cwd: folder, stdio: ['ignore', 'pipe', 'pipe'] });
   let output = '';
   const address = await new Promise((done, fail) => {

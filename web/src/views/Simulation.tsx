@@ -1,9 +1,11 @@
-// The simulation panel: time parameters, casting and calculation mode, Start / Stop / Change,
-// the run's file operations, and the live chart of the cast length and the surface temperature.
+// The simulation panel: time parameters and the pace against the wall clock, casting and
+// calculation mode, Start / Stop / Change, the run's file operations, and the live chart of the
+// cast length and the surface temperature.
 // The controls mirror the model: loaded on opening, stored on Start, Change and on leaving.
 import { useEffect, useRef, useState } from 'preact/hooks';
-import { ApiFailure, get, post, type UiInfo } from '../api';
+import { ApiFailure, get, post, type Pace, type UiInfo } from '../api';
 import { t } from '../i18n';
+import { paceText } from '../pace';
 import type { ViewProps } from './registry';
 
 interface Controls {
@@ -13,6 +15,9 @@ interface Controls {
   castingMode: number;
   calculationMode: number;
   transientFile: string;
+  pace: Pace;
+  /// Simulated seconds of a catch-up; 0: until the steady state.
+  catchUpTime: number;
 }
 
 interface PanelAnswer {
@@ -64,7 +69,7 @@ function NumberField(props: {
   );
 }
 
-export function Simulation({ refresh, running: runningNow }: ViewProps) {
+export function Simulation({ refresh, running: runningNow, pace }: ViewProps) {
   const [ui, setUi] = useState<UiInfo | null>(null);
   const [controls, setControls] = useState<Controls | null>(null);
   const [running, setRunning] = useState(false);
@@ -147,6 +152,18 @@ export function Simulation({ refresh, running: runningNow }: ViewProps) {
           <NumberField name="timeStep" label={t('Time step')} hint={t('Time step of expilicit method') + ' [s]'} value={controls.timeStep} min={stepMin} max={stepMax} onValue={(v) => set({ timeStep: v })} />
           <NumberField name="timeInput" label={t('Time input')} hint={t('Time input') + ' [s]'} value={controls.timeInput} onValue={(v) => set({ timeInput: v })} />
           <NumberField name="timeOutput" label={t('Time output')} hint={t('Time output') + ' [s]'} value={controls.timeOutput} onValue={(v) => set({ timeOutput: v })} />
+          <label class="field" data-hint={t('Pace of the simulation against the wall clock')}>
+            <span>{t('Pace')}</span>
+            <select name="pace" value={controls.pace} onChange={(e) => set({ pace: (e.target as HTMLSelectElement).value as Pace })}>
+              {ui.paces.map((p) => (
+                <option key={p.name} value={p.name}>{p.text}</option>
+              ))}
+            </select>
+          </label>
+          <NumberField name="catchUpTime" label={t('Catch-up time')} hint={t('Simulated time of a catch-up, 0: until the steady state') + ' [s]'} value={controls.catchUpTime} onValue={(v) => set({ catchUpTime: v })} />
+          <div class="pace-now" data-hint={t('Pace of the simulation against the wall clock')} data-state={pace?.state ?? ''}>
+            {paceText(pace)}
+          </div>
         </fieldset>
         <fieldset>
           <legend>{t('Mode')}</legend>
