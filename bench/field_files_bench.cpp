@@ -1,4 +1,4 @@
-// Cost of the field files on the default mesh (32 × 15 × 1000 nodes): the enthalpy state file
+// Cost of the field files on the default mesh (32 × 29 × 1000 nodes): the enthalpy state file
 // that the auxiliary thread writes every fifth output, and the result workbook that a save or an
 // HTTP request builds.
 #include <benchmark/benchmark.h>
@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 using tavora::TFieldSetup;
 using tavora::TTemperatureFile;
 
-constexpr int kNw = 32, kNh = 15, kNz = 1000;
+constexpr int kNw = 32, kNh = 29, kNz = 1000;
 
 void PrepareStore(TTemperatureFile& f) {
   TFieldSetup s;

@@ -1,4 +1,4 @@
-// Wall time of a 20-minute forecast on the default mesh (32 × 15 × 1000 nodes) of the built-in
+// Wall time of a 20-minute forecast on the default mesh (32 × 29 × 1000 nodes) of the built-in
 // plant: beside a live run that goes on computing (the case the operator meets), and alone.
 // Each forecast is one iteration; the counters give the wall time, the real-time factor and the
 // time grid used.

@@ -1,4 +1,4 @@
-// Speed of the solver's step on the default mesh (32 × 15 × 1000 nodes) with realistic boundary
+// Speed of the solver's step on the default mesh (32 × 29 × 1000 nodes) with realistic boundary
 // maps: node updates per second and real-time factor (simulated seconds per wall-clock second),
 // on one and two threads, with the other core busy, and for whole outputs including the
 // auxiliary pass.
@@ -21,7 +21,7 @@
 namespace tavora {
 namespace {
 
-constexpr int kIek = 32, kJek = 15, kKk = 1000;
+constexpr int kIek = 32, kJek = 29, kKk = 1000;
 
 double ProcessCpuSeconds() {
   timespec ts{};

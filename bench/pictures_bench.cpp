@@ -1,4 +1,4 @@
-// Server time of one picture request on the default mesh (32 × 15 × 1000 nodes): the cone's two
+// Server time of one picture request on the default mesh (32 × 29 × 1000 nodes): the cone's two
 // pictures or the six cross-sections drawn from a published state and encoded as PNG, as the
 // user interface answers them when a new output exists (target: well under 50 ms).
 #include <benchmark/benchmark.h>

@@ -1,4 +1,4 @@
-// Server time of each result view's data on the default mesh (32 × 15 × 1000 nodes) of the
+// Server time of each result view's data on the default mesh (32 × 29 × 1000 nodes) of the
 // built-in plant: the copy of the plant values, the view's series from one published state of
 // the field store, the JSON text and its compression, as one request does it.
 #include <benchmark/benchmark.h>

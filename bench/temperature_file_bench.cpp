@@ -1,4 +1,4 @@
-// Cost of one analysis pass of the field store on the default mesh (32 × 15 × 1000 nodes): the
+// Cost of one analysis pass of the field store on the default mesh (32 × 29 × 1000 nodes): the
 // work the auxiliary thread adds to every output besides the boundary rebuild and the channels.
 #include <benchmark/benchmark.h>
 
@@ -15,7 +15,7 @@ using tavora::TTemperatureFile;
 /// The default strand: 1500 × 205 mm, 26 m, a pool ending near 20 m, 17 zones of 4 rows each.
 void Prepare(TTemperatureFile& f, TFieldInputs& in) {
   TFieldSetup s;
-  s.nw = 32, s.nh = 15, s.nz = 1000;
+  s.nw = 32, s.nh = 29, s.nz = 1000;
   s.Width = 1500, s.Height = 205, s.Length = 26000;
   s.dw = 750.0 / 31, s.dh = 205.0 / 14, s.dz = 26000.0 / 999;
   s.CasterLength = 26000, s.MouldLevel = 100, s.MoldHeight = 900;
@@ -51,7 +51,7 @@ void BM_AnalysisPass(benchmark::State& state) {
     f.Publish();
     benchmark::DoNotOptimize(f.MetallurgicalLengthMax);
   }
-  state.SetItemsProcessed(state.iterations() * 32 * 15 * 1000);
+  state.SetItemsProcessed(state.iterations() * 32 * 29 * 1000);
 }
 BENCHMARK(BM_AnalysisPass)->Unit(benchmark::kMillisecond);
 
@@ -59,9 +59,9 @@ void BM_StoreSolverField(benchmark::State& state) {
   TTemperatureFile f;
   TFieldInputs in;
   Prepare(f, in);
-  const std::vector<double> t(32 * 15 * 1000, 1500.0), e(32 * 15 * 1000, 7.7e9);
+  const std::vector<double> t(32 * 29 * 1000, 1500.0), e(32 * 29 * 1000, 7.7e9);
   for (auto _ : state) benchmark::DoNotOptimize(f.StoreSolverField(t, e));
-  state.SetItemsProcessed(state.iterations() * 32 * 15 * 1000);
+  state.SetItemsProcessed(state.iterations() * 32 * 29 * 1000);
 }
 BENCHMARK(BM_StoreSolverField)->Unit(benchmark::kMillisecond);
 

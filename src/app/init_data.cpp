@@ -199,6 +199,8 @@ void TInitData::SetFromXLS(const Sheet& sheet) {
       ok = real(TimeOutput);
     else if (key == "TIMESTEP")
       ok = real(TimeStep);
+    else if (key == "SHELLCRITICAL")
+      ok = real(ShellCritical);
     else if (key == "GLOBALWIDTH")
       ok = integer(GlobalWidth);
     else if (key == "GLOBALTHICKNESS")
@@ -246,7 +248,10 @@ void TInitData::GetToXLS(Sheet& sheet) const {
   sheet.SetText(0, row, "TCP_IPSERVER");
   sheet.SetText(1, row++, TCP_IPServer);
   sheet.SetText(0, row, "TCP_IPCLIENT");
-  sheet.SetText(1, row, TCP_IPClient);
+  sheet.SetText(1, row++, TCP_IPClient);
+  // After the older keys, so that their rows stay where readers of the older layout look.
+  sheet.SetText(0, row, "SHELLCRITICAL");
+  sheet.SetFloat(1, row, ShellCritical);
 }
 
 }  // namespace tavora

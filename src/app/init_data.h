@@ -74,6 +74,8 @@ class TInitData {
   std::string FileNameCaster = "TavCaster_VR01.xlsx";
   double TimeOutput = 5.0;  ///< solver output interval tisk, s
   double TimeStep = 0.5;    ///< solver time step ckk, s
+  /// Shell at the mould exit below which a breakout threatens and a warning is given, mm.
+  double ShellCritical = 3.0;
   int GlobalStrand = 1;
   int GlobalThickness = 200;  ///< mm
   int GlobalWidth = 0;        ///< mm

@@ -202,6 +202,7 @@ int RunOfflineStudy(const TStudyOptions& options, std::ostream& out, std::ostrea
   out << fmt::format("  surface at end of cage         {}\n",
                      PointText(*field, field->iEndCage, caster.EndCage(), caster.Length(),
                                field->SurfaceTemperatureEndCage));
+  out << "  " << AccuracyNote(*field) << "\n";
   out << "Files written:\n  " << result.string() << "\n";
   const std::string strand = InitData->StrGlobalStrand();
   for (const char* name : {"High", "HighQ", "Low", "LowQ", "Side", "SideQ"})

@@ -34,9 +34,9 @@ struct TMouldSurroundings {
   double Width = 1500;      ///< strand width, mm
   double Height = 205;      ///< strand thickness, mm
   int nw = 32;              ///< nodes across the half width
-  int nh = 15;              ///< nodes across the thickness
+  int nh = 29;              ///< nodes across the thickness
   double dw = 750.0 / 31;   ///< node spacing across the half width, mm
-  double dh = 205.0 / 14;   ///< node spacing across the thickness, mm
+  double dh = 205.0 / 28;   ///< node spacing across the thickness, mm
   double dz = 26000.0 / 999;  ///< node spacing along the strand, mm
   double CastSpeed = 1.0;   ///< m/min
   /// Strand surface temperature (°C) at node i across and length node iz, per face.

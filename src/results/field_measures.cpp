@@ -1,5 +1,7 @@
 #include "results/field_measures.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -8,7 +10,9 @@
 #include "caster/caster.h"
 #include "cooling/mould.h"
 #include "material/steel.h"
+#include "results/front_location.h"
 #include "results/temperature_file.h"
+#include "solver/slab.h"
 
 namespace tavora {
 
@@ -23,6 +27,9 @@ int SliceOf(const TFieldSnapshot& f, double position, double level) {
 
 double ShellThickness(const TFieldSnapshot& f, int k, double solidus, bool from_large) {
   if (!f.HasField() || k < 0 || k >= f.nz) return kNaN;
+  const std::vector<double>& front = from_large ? f.FrontLR : f.FrontSR;
+  if (!front.empty()) return DepthAt(front, f.dh, k * f.dz, f.Height / 2);
+  // A field analysed without its fronts: the depth where the temperature reaches the solidus.
   double previous = 0.0;
   for (int n = 0; n < f.nh; ++n) {
     const int j = from_large ? f.nh - 1 - n : n;
@@ -35,6 +42,20 @@ double ShellThickness(const TFieldSnapshot& f, int k, double solidus, bool from_
     previous = t;
   }
   return f.Height / 2;
+}
+
+std::string AccuracyNote(const TFieldSnapshot& f) {
+  // The default's spacing across the thickness, for this strand's thickness.
+  const double verified = f.Height / (TSlab::kDefaultNh - 1);
+  if (f.nh > 1 && f.dh > verified * 1.01)
+    return fmt::format(
+        "Mesh coarser across the thickness than the verified default ({:.1f} mm > {:.1f} mm): "
+        "shell and lengths may lie further from the mesh-converged values than the verified "
+        "tolerances",
+        f.dh, verified);
+  return "Verified tolerances against the mesh-converged values (tavora verify): shell at the "
+         "mould exit 5 % or 0.5 mm, liquid-pool length 2 %, metallurgical length and surface "
+         "temperatures 1 %";
 }
 
 bool OnMachine(const TFieldSnapshot& f, int slice, double position, double caster_length) {

@@ -3,6 +3,7 @@
 // measure the same way.
 #pragma once
 
+#include <string>
 #include <vector>
 
 namespace tavora {
@@ -11,11 +12,18 @@ struct TFieldSnapshot;
 class TInitData;
 
 /// Shell thickness at slice k on the width centre line, from the small-radius face or the
-/// large-radius face: the depth where the temperature first reaches the solidus, mm. A surface
-/// node already at the solidus gives 0 (a shell thinner than half a cell, which the mesh cannot
-/// place); a cross-section solid through gives half the thickness (the shells have met); NaN
-/// when there is no field or no such slice.
+/// large-radius face, mm: the depth of the solidification front, placed between the nodes from
+/// where it passes each of them along the strand (TFieldResults::FrontSR, FrontLR). 0 before the
+/// surface has reached the solidus; half the thickness where the shells have met; NaN when there
+/// is no field or no such slice. A field without fronts is measured where its temperature first
+/// reaches the solidus.
 double ShellThickness(const TFieldSnapshot& f, int k, double solidus, bool from_large);
+
+/// How close the shell, the lengths and the surface temperatures of a field on this mesh are to
+/// the mesh-converged values, as `tavora verify` checks them on the built-in plant: one sentence
+/// for the summary and the views. A mesh coarser through the thickness than the default is
+/// said to be outside what was verified.
+std::string AccuracyNote(const TFieldSnapshot& f);
 
 /// true when a point at `position` (mm from the mould top) on slice `slice` lies on the strand
 /// of the mesh inside the caster.

@@ -12,6 +12,7 @@
 
 #include "app/report_message.h"
 #include "platform/number_format.h"
+#include "results/front_location.h"
 
 namespace tavora {
 
@@ -264,29 +265,71 @@ void TTemperatureFile::Analyza(const TFieldInputs& in) {
 }
 
 void TTemperatureFile::Shells(int slice, double& sr, double& lr, double& side) const {
+  // b and the fronts are both distances from the meniscus.
   const double b = slice * dz;
-  // Walks the nodes from the face inwards to the first one that is not yet solid at b and
-  // interpolates between it and the last solid one. Both b and the isolines are distances from
-  // the meniscus.
-  const auto shell = [&](auto zs_at, int count, double spacing, double cap, double& out) {
-    for (int n = 0; n < count; ++n) {
-      const double z = zs_at(n);
-      if (b > z) continue;
-      if (n == 0) {
-        out = 0;
-      } else {
-        const double F = std::abs(z - b);
-        const double E = std::abs(zs_at(n - 1) - b);
-        const double part = F + E > 0 ? F / (F + E) : 0.0;
-        out = std::min(n * spacing - part * spacing, cap);
-      }
-      return;
-    }
+  if (!FrontSR.empty()) sr = DepthAt(FrontSR, dh, b, Height / 2);
+  if (!FrontLR.empty()) lr = DepthAt(FrontLR, dh, b, Height / 2);
+  if (!FrontSide.empty()) side = DepthAt(FrontSide, dw, b, Width / 2);
+}
+
+void TTemperatureFile::PlaceFronts(const TFieldInputs& in) {
+  const double front = in.TFront > in.TS ? in.TFront : in.TS;
+  const TArray3D& T = Temperature3D;
+  // The surface node of each line sits on the face: the shell starts where it reaches the
+  // solidus; every other node is passed by the front when half its cell has solidified.
+  const auto passes = [&](auto line_of, int count, std::vector<double>& out) {
+    out.resize(std::max(count, 0));
+    for (int n = 0; n < count; ++n)
+      out[n] = LineCrossing(line_of(n), nz, dz, n == 0 ? in.TS : front, in.CasterLength);
   };
+  const int centre = (nh - 1) / 2 + 1;
+  passes([&](int n) { return T.Line(0, n); }, centre, FrontSR);
+  passes([&](int n) { return T.Line(0, nh - 1 - n); }, centre, FrontLR);
+  passes([&](int n) { return T.Line(nw - 1 - n, nh / 2); }, nw, FrontSide);
+}
+
+void TTemperatureFile::WatchShell(const TFieldInputs& in) {
+  if (!(in.ShellCritical > 0) || !(in.MouldExit > 0) || !(dz > 0)) return;
+  if (FrontSR.empty() || FrontLR.empty() || nh < 1 || nw < 1) return;
+  const int k = RoundSlice(in.MouldExit / dz);
+  if (k < 1 || k >= nz) return;
+  // A run from molten steel fills the whole mould at once: until that steel has left the mould
+  // the exit shows a shell that grew for less than the mould's residence time.
+  const double v = in.CastSpeed / 60;  // m/s
+  if (v > 0 && in.RunTime < in.MouldExit / 1000 / v) return;
+  std::lock_guard field_lock(field_mutex_);
+  if (!(Temperature3D(0, 0, k) < in.TS && Temperature3D(0, nh - 1, k) < in.TS)) return;
+  const double b = k * dz;
+  const double sr = DepthAt(FrontSR, dh, b, Height / 2);
+  const double lr = DepthAt(FrontLR, dh, b, Height / 2);
+  const double shell = std::min(sr, lr);
+  const bool thin = shell < in.ShellCritical;
+  if (thin == shell_thin_) return;
+  shell_thin_ = thin;
+  if (thin) {
+    ReportMessage(kKindWarning, 477,
+                  Format("Shell at the mould exit %.1f mm (%s face) is thinner than the critical "
+                         "%.1f mm: risk of a breakout",
+                         shell, sr <= lr ? "small-radius" : "large-radius", in.ShellCritical));
+  } else {
+    ReportMessage(kKindMessage, 478,
+                  Format("Shell at the mould exit %.1f mm is again above the critical %.1f mm",
+                         shell, in.ShellCritical));
+  }
+}
+
+void TTemperatureFile::PlaceLiquidCoreEnd(const TFieldInputs& in) {
   const int jc = nh / 2;
-  shell([&](int n) { return Interval(0, n)[0]; }, (nh - 1) / 2 + 1, dh, Height / 2, sr);
-  shell([&](int n) { return Interval(0, nh - 1 - n)[0]; }, (nh - 1) / 2 + 1, dh, Height / 2, lr);
-  shell([&](int n) { return Interval(nw - 1 - n, jc)[0]; }, nw, dw, Width / 2, side);
+  // A centre node with a neighbour on either side; an even count has no node on the centre line.
+  if (nh < 3 || nh % 2 == 0) return;
+  std::array<double, 3>& node = Interval(0, jc);
+  const double upper = Interval(0, jc - 1)[1];
+  const double lower = Interval(0, jc + 1)[1];
+  // Only a core that closes inside the machine, with both neighbours solidifying there too.
+  if (!(node[1] < in.CasterLength && upper < in.CasterLength && lower < in.CasterLength)) return;
+  node[1] = std::min(LiquidCoreEnd(node[1], upper, lower), node[0]);
+  const double v = in.CastSpeed;
+  node[2] = v > 0.1 ? (node[0] - node[1]) / 1000 / (v / 60) : 0.0;
 }
 
 void TTemperatureFile::NajdiIzoCary(const TFieldInputs& in) {
@@ -325,9 +368,16 @@ void TTemperatureFile::NajdiIzoCary(const TFieldInputs& in) {
       const double zS = crossing(kS, TS);
       const double t = v > 0.1 ? (zS - zL) / 1000 / (v / 60) : 0.0;
       Interval(i, j) = {zS, zL, t};
-      CasTuhnutiMax = std::max(CasTuhnutiMax, t);
-      MetallurgicalLengthMax = std::max(MetallurgicalLengthMax, zS);
-      LiquidPoolLengthMax = std::max(LiquidPoolLengthMax, zL);
+    }
+  }
+  PlaceLiquidCoreEnd(in);
+  PlaceFronts(in);
+  for (int j = 0; j < nh; ++j) {
+    for (int i = 0; i < nw; ++i) {
+      const std::array<double, 3>& node = Interval(i, j);
+      MetallurgicalLengthMax = std::max(MetallurgicalLengthMax, node[0]);
+      LiquidPoolLengthMax = std::max(LiquidPoolLengthMax, node[1]);
+      CasTuhnutiMax = std::max(CasTuhnutiMax, node[2]);
     }
   }
   MetallurgicalLengthCenter = Interval(0, nh / 2)[0];

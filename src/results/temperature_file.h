@@ -17,6 +17,7 @@
 #include <array>
 #include <cstddef>
 #include <memory>
+#include <limits>
 #include <mutex>
 #include <set>
 #include <string>
@@ -72,6 +73,14 @@ struct TFieldResults {
   TArray2D<double> Temperature_CW;    ///< [nw][nz] = T(i, (nh − 1) div 2, k), °C
   TArray2D<double> Temperature_Side;  ///< [nh][nz] = T(nw − 1, j, k), °C
   TArray2D<double> Temperature_CH;    ///< [nh][nz] = T(0, j, k), °C
+
+  /// Where the solidification front passes each node of the lines the shells are measured on,
+  /// mm from the meniscus (the caster length where it never does): the width centre line from
+  /// the small-radius face and from the large-radius face to the centre node, the mid-thickness
+  /// line from the narrow face to the width centre. The front passes a node when half of its
+  /// cell's latent heat is gone (the temperature TFront of the analysis inputs); a surface node,
+  /// when it reaches the solidus. Empty before the first analysis.
+  std::vector<double> FrontSR, FrontLR, FrontSide;
 
   double MetallurgicalLengthMax = 0;     ///< greatest end-of-solidification distance, mm
   double LiquidPoolLengthMax = 0;        ///< greatest end-of-liquid distance, mm
@@ -212,6 +221,13 @@ struct TFieldPyrometer {
 struct TFieldInputs {
   double TL = 1520;         ///< liquidus, °C
   double TS = 1450;         ///< solidus, °C
+  /// Temperature at which the steel's enthalpy lies midway between its values at the solidus
+  /// and at the liquidus, °C; 0 when unknown (the fronts are then placed at the solidus).
+  double TFront = 0;
+  double MouldExit = 0;      ///< mould exit below the meniscus, mm (0: unknown)
+  double ShellCritical = 0;  ///< shell at the mould exit below which to warn, mm (0: never)
+  /// Simulated time since the run started, s (infinite when unknown).
+  double RunTime = std::numeric_limits<double>::infinity();
   double MouldLevel = 0;    ///< TMould.Level, mm
   double HeatLevel = 0;     ///< THeat.Level, mm
   double CastSpeed = 0;     ///< m/min
@@ -311,6 +327,21 @@ class TTemperatureFile : public TFieldResults {
   void ReportOutside(const std::string& what) const;
   /// Shell thickness at boundary slice b on one face; keeps `shell` when no node qualifies.
   void Shells(int slice, double& sr, double& lr, double& side) const;
+  /// FrontSR, FrontLR, FrontSide from the field.
+  void PlaceFronts(const TFieldInputs& in);
+
+ public:
+  /// Warns (W 477) once when the shell at the mould exit becomes thinner than the critical
+  /// value of the inputs, and says so (M 478) when it is thick enough again. Not judged until
+  /// the steel in the mould at the start of the run has left it, nor while the surface at the
+  /// exit is above the solidus.
+  void WatchShell(const TFieldInputs& in);
+
+ private:
+  bool shell_thin_ = false;  ///< the last judgement of WatchShell
+  /// Moves the end of the liquid core on the centre line from the centre node's liquidus
+  /// crossing to where the core closes (LiquidCoreEnd), when the tables' enthalpies are known.
+  void PlaceLiquidCoreEnd(const TFieldInputs& in);
   double SurfaceMean(int i1, int j1, int i2, int j2, int k) const;
 
   void MoveBLOBUnlocked();

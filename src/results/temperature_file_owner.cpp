@@ -1,6 +1,7 @@
 // The field store's operations that read the plant through the model container: they gather the
 // plain inputs of the analysis and write the zones' nozzle bookkeeping back.
 #include <algorithm>
+#include <cmath>
 #include <exception>
 
 #include "app/init_data.h"
@@ -15,9 +16,39 @@
 #include "material/steel.h"
 #include "platform/number_format.h"
 #include "results/temperature_file.h"
+#include "solver/konti_model.h"
 #include "solver/slab.h"
 
 namespace tavora {
+
+namespace {
+
+/// Volumetric enthalpy at T as the solver's table holds it: the steel's enthalpy per kg at whole
+/// degrees times its density at 1000 °C, interpolated linearly (0 outside the table).
+double TableEnthalpy(ToSteel& steel, double T) {
+  if (!(T >= 0 && T < 1601)) return 0.0;
+  const double rho = steel.GetVlHustota(1000.0);
+  const double lo = std::floor(T);
+  const double a = steel.GetVlEntalphy(lo) * rho;
+  const double b = steel.GetVlEntalphy(lo + 1) * rho;
+  const double h = a + (T - lo) * (b - a);
+  return std::isfinite(h) ? h : 0.0;
+}
+
+/// The temperature between TS and TL at which the table's enthalpy lies midway between its values
+/// at the two (bisection: the enthalpy grows with the temperature); 0 when it cannot be found.
+double MidEnthalpyTemperature(ToSteel& steel, double TS, double TL) {
+  double lo = TS, hi = TL;
+  const double H = (TableEnthalpy(steel, lo) + TableEnthalpy(steel, hi)) / 2;
+  if (!(hi > lo) || !(TableEnthalpy(steel, lo) < TableEnthalpy(steel, hi))) return 0.0;
+  for (int i = 0; i < 40; ++i) {
+    const double mid = (lo + hi) / 2;
+    (TableEnthalpy(steel, mid) < H ? lo : hi) = mid;
+  }
+  return (lo + hi) / 2;
+}
+
+}  // namespace
 
 TFieldSetup TTemperatureFile::GatherSetup() const {
   TFieldSetup s;
@@ -79,16 +110,21 @@ TFieldInputs TTemperatureFile::GatherInputs() const {
     in.CastSpeed = heat->CastSpeed;
   }
   if (TMould* mould = FOwner->VoMould.get()) in.MouldLevel = mould->Level();
+  in.ShellCritical = FOwner->ShellCritical;
+  if (FOwner->VKontiModel)
+    if (const auto out = FOwner->VKontiModel->Snapshot()) in.RunTime = out->ComputeTime;
   // The composition does not change during one analysis: both read once.
   if (ToSteel* steel = FOwner->VoSteel.get()) {
     in.TL = steel->GetTlikvidus();
     in.TS = steel->GetTSolidus();
+    in.TFront = MidEnthalpyTemperature(*steel, in.TS, in.TL);
   }
   if (const TSecondaryCooling* cooling = FOwner->VoSecondaryCooling.get()) {
     in.NCircle = cooling->NCircle();
   }
   if (TCaster* caster = FOwner->VoCaster.get()) {
     in.CasterLength = caster->Length();
+    in.MouldExit = caster->MoldHeight - in.MouldLevel;
     if (caster->VSegments) in.NSegments = caster->VSegments->NSegments;
     const int n = std::clamp(caster->NumberPyrometers, 0, kFieldPyrometers);
     for (int ix = 0; ix < n; ++ix) {
@@ -110,7 +146,11 @@ void TTemperatureFile::Analyza() {
   ZoneFlows(in.CastSpeed);
 }
 
-void TTemperatureFile::NajdiIzoCary() { NajdiIzoCary(GatherInputs()); }
+void TTemperatureFile::NajdiIzoCary() {
+  const TFieldInputs in = GatherInputs();
+  NajdiIzoCary(in);
+  WatchShell(in);
+}
 
 void TTemperatureFile::ApplyZoneNozzles() {
   const TSecondaryCooling* cooling = FOwner ? FOwner->VoSecondaryCooling.get() : nullptr;

@@ -10,9 +10,12 @@ class TInitData;
 
 class TSlab {
  public:
-  /// Node counts used when a count is missing or too small to span the strand.
+  /// Node counts used when a count is missing or too small to span the strand. Across the
+  /// thickness the cells are 7.3 mm on the 205 mm strand: a shell of 10 to 30 mm at the mould
+  /// exit then spans two to four cells, few enough for the study's pace and enough for its shell
+  /// and lengths to lie within a few per cent of the mesh-converged values (see `tavora verify`).
   static constexpr int kDefaultNw = 32;
-  static constexpr int kDefaultNh = 15;
+  static constexpr int kDefaultNh = 29;
   static constexpr int kDefaultNz = 1000;
 
   TSlab();  // CreateSlab

@@ -108,7 +108,8 @@ json LiveJson(const TForecastLive& live) {
           {"machineEnd", live.Points.MachineEnd()},
           {"pyrometerPositions", Numbers(live.Points.Pyrometers)},
           {"speedRange", {live.SpeedLowest, live.SpeedHighest}},
-          {"partlyFilled", live.PartlyFilled}};
+          {"partlyFilled", live.PartlyFilled},
+          {"accuracy", live.Accuracy}};
 }
 
 // The plan of the request; false (with the error sent) when it does not fit.

@@ -44,11 +44,11 @@ std::vector<TConvergenceFigure> Figures(const TPlantSample& a, const TPlantSampl
 
 std::string Table(const std::vector<TConvergenceFigure>& figures, const TPlantRunResult* runs[3]) {
   std::string t = fmt::format(
-      "| figure | {} nodes (dh {:.2f} mm) | {} nodes | {} nodes | order p | converged | default's "
-      "distance |\n|---|---:|---:|---:|---:|---:|---:|\n",
-      runs[0]->nh, runs[0]->dh, runs[1]->nh, runs[2]->nh);
+      "| figure | {} nodes | {} nodes (default, dh {:.2f} mm) | {} nodes | order p | converged | "
+      "default's distance |\n|---|---:|---:|---:|---:|---:|---:|\n",
+      runs[0]->nh, runs[1]->nh, runs[1]->dh, runs[2]->nh);
   for (const auto& f : figures) {
-    const double distance = f.F1 - f.Fit.Extrapolated;
+    const double distance = f.F2 - f.Fit.Extrapolated;
     t += fmt::format("| {} ({}) | {} | {} | {} | {} | {} | {} ({:+.2f} %) |\n", f.Name, f.Unit,
                      Figure(f.F1, f.Digits), Figure(f.F2, f.Digits), Figure(f.F3, f.Digits),
                      f.Fit.Monotone ? Figure(f.Fit.Order, 2) : "not monotone: finest value",
@@ -86,31 +86,33 @@ std::string Plot(const TVerifyContext& c, const std::vector<TConvergenceFigure>&
 }  // namespace
 
 TReportSection ConvergenceSection(const TVerifyContext& c, TInitData& plant,
-                                  const TPlantRunResult& coarse) {
+                                  const TPlantRunResult& standard) {
   const auto began = std::chrono::steady_clock::now();
-  std::vector<TPlantRunResult> finer;
-  for (int nh : {2 * coarse.nh - 1, 4 * coarse.nh - 3}) {
+  // The default mesh between one twice as coarse and one twice as fine through the thickness.
+  std::vector<TPlantRunResult> others;
+  for (int nh : {(standard.nh + 1) / 2, 2 * standard.nh - 1}) {
     if (c.Progress) c.Progress(fmt::format("the plant on {} nodes through the thickness", nh));
     TPlantRunOptions o;
     o.Nh = nh;
     o.UntilSteady = true;
     o.MaxTime = 6 * 3600;
     o.Progress = c.Progress;
-    finer.push_back(RunPlant(plant, o));
+    others.push_back(RunPlant(plant, o));
   }
-  const TPlantRunResult* runs[3] = {&coarse, &finer[0], &finer[1]};
-  const auto figures = Figures(coarse.Final(), finer[0].Final(), finer[1].Final());
+  const TPlantRunResult* runs[3] = {&others[0], &standard, &others[1]};
+  const auto figures = Figures(others[0].Final(), standard.Final(), others[1].Final());
   TReportSection s;
   s.Title = "Mesh convergence of the plant";
   s.Text = fmt::format(
       "The plant ({}) at {:.2f} m/min from molten steel to steady state on three meshes refined "
-      "by two through the thickness ({}, {} and {} nodes; {} x {} across the width and along the "
-      "strand), each figure as the program's summary measures it. Observed order p = "
+      "by two through the thickness ({}, {} (the default) and {} nodes; {} x {} across the width "
+      "and along the strand), each figure as the program's summary measures it. Observed order p = "
       "ln((f1 - f2)/(f2 - f3))/ln 2, converged value f3 + (f3 - f2)/(2^p - 1); a sequence that "
       "is not monotone gives no order and the finest value stands for the converged one.\n\n"
       "Targets for the default mesh: shell within 5 % or 0.5 mm, liquid pool within 2 %, "
       "metallurgical length and surface temperatures within 1 % of the converged values.",
-      coarse.Plant, coarse.Speed, coarse.nh, finer[0].nh, finer[1].nh, coarse.nw, coarse.nz);
+      standard.Plant, standard.Speed, others[0].nh, standard.nh, others[1].nh, standard.nw,
+      standard.nz);
   for (const auto& f : figures) s.Rows.push_back(f.Row());
   s.Extra = Table(figures, runs);
   s.Plots.push_back({Plot(c, figures, runs), "convergence"});

@@ -25,7 +25,7 @@ TRichardson Extrapolate(double f1, double f2, double f3) {
 }
 
 TCheckRow TConvergenceFigure::Row() const {
-  return RelativeRow("Convergence: " + Name + ", default mesh vs converged", Unit, F1,
+  return RelativeRow("Convergence: " + Name + ", default mesh vs converged", Unit, F2,
                      Fit.Extrapolated, Relative, Floor, Digits);
 }
 

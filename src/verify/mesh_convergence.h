@@ -1,5 +1,6 @@
 // Mesh convergence of a figure on three meshes refined by a factor 2 (coarse f1, medium f2,
-// fine f3): the observed order, the extrapolated value, and the coarse mesh's distance to it.
+// fine f3): the observed order, the extrapolated value, and the default mesh's (the medium one's)
+// distance to it.
 #pragma once
 
 #include <string>
@@ -26,7 +27,7 @@ struct TConvergenceFigure {
   double Relative = 0, Floor = 0;  ///< target: max(relative · |converged|, floor)
   int Digits = 1;
   TRichardson Fit;
-  /// The default (coarse) mesh's figure against the converged one.
+  /// The default (medium) mesh's figure against the converged one.
   TCheckRow Row() const;
 };
 

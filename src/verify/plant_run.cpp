@@ -88,7 +88,10 @@ class TVerifyHost : public TModelHost {
     try {
       TModelHost::AuxiliaryPass(model, out, false);
       TPlantSample s;
-      static_cast<TFieldMeasures&>(s) = MeasureField(*d_.VoTemperature->Snapshot(), r_.Points);
+      const auto field = d_.VoTemperature->Snapshot();
+      static_cast<TFieldMeasures&>(s) = MeasureField(*field, r_.Points);
+      r_.FrontSR = field->FrontSR;
+      r_.FrontLR = field->FrontLR;
       s.Time = out.ComputeTime;
       r_.Samples.push_back(s);
       std::swap(r_.Previous, r_.Last);

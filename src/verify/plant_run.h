@@ -55,6 +55,9 @@ struct TPlantRunResult {
 
   // What the balance and the slice reference read.
   TKontiSnapshot Last, Previous;  ///< the last two outputs
+  /// Where the solidification front passes the width centre's nodes at the last output, mm from
+  /// the meniscus (the field store's FrontSR, FrontLR).
+  std::vector<double> FrontSR, FrontLR;
   TBoundaryMaps Maps;             ///< the solver's maps at the end
   double EPnula = 0;              ///< J/m³
   std::vector<double> EnthalpyTable, ConductivityTable;  ///< per whole degree 0 … 1601

@@ -108,6 +108,9 @@ class TSection {
         hx_(s.HalfWidth / (nx_ - 1)), hy_(s.Thickness / (ny_ - 1)),
         top_(s.Faces.at(0), nx_, s.HalfWidth), bottom_(s.Faces.at(1), nx_, s.HalfWidth),
         side_(s.Faces.at(2), ny_, s.Thickness) {
+    // The shell is measured to the solidification front as the program defines it: where half of
+    // the latent heat between the solidus and the liquidus is gone, found in this table.
+    front_ = H_.Inverse((H_.At(s.Solidus) + H_.At(s.Liquidus)) / 2, s.Solidus);
     const std::size_t n = static_cast<std::size_t>(nx_) * ny_;
     E_.assign(n, H_.At(s.TCast));
     T_.assign(n, s.TCast);
@@ -202,8 +205,8 @@ class TSection {
   TSliceStation Measure(double z) const {
     TSliceStation st;
     st.Z = z;
-    st.ShellSR = ColumnShell(CentreColumn(false), hy_ * 1000, s_.Solidus);
-    st.ShellLR = ColumnShell(CentreColumn(true), hy_ * 1000, s_.Solidus);
+    st.ShellSR = ColumnShell(CentreColumn(false), hy_ * 1000, front_);
+    st.ShellLR = ColumnShell(CentreColumn(true), hy_ * 1000, front_);
     st.SurfaceSR = T(0, 0);
     st.SurfaceLR = T(0, ny_ - 1);
     return st;
@@ -216,6 +219,7 @@ class TSection {
 
   const TSliceSetup& s_;
   TTable H_, K_;
+  double front_ = 0;  ///< °C, where the shell ends
   int nx_, ny_;
   double hx_, hy_;
   TLaidFace top_, bottom_, side_;

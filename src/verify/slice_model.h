@@ -54,7 +54,8 @@ struct TSliceResult {
 /// imposed flux q (> 0: the flux counts, at least as much as radiation) or a coefficient α.
 double SliceFaceCoefficient(double Tm, double T, double q, double alpha);
 
-/// Shell depth from the face at node 0 of a column: where T first reaches the solidus, by linear
+/// Shell depth from the face at node 0 of a column: where T first reaches `solidus` (the slice
+/// passes the temperature of its solidification front), by linear
 /// interpolation between nodes `h` mm apart; half the column when it never does.
 double ColumnShell(const std::vector<double>& column, double h, double solidus);
 

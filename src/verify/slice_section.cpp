@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/safe_files.h"
+#include "results/front_location.h"
 #include "verify/boundary_files.h"
 #include "verify/slice_model.h"
 #include "verify/verify_plot.h"
@@ -31,12 +32,6 @@ std::vector<TFaceMaps> BoundaryOf(const TVerifyContext& c, const TPlantRunResult
 /// Slice k of the 3-D field nearest to `z` mm from the meniscus.
 int SliceAt(const TPlantRunResult& run, double z) {
   return static_cast<int>(std::lround(z / run.dz));
-}
-
-std::vector<double> Column3D(const TPlantRunResult& run, int k, bool from_large) {
-  std::vector<double> c(static_cast<std::size_t>(run.nh));
-  for (int n = 0; n < run.nh; ++n) c[n] = run.Last.T(0, from_large ? run.nh - 1 - n : n, k);
-  return c;
 }
 
 struct TStations {
@@ -131,10 +126,10 @@ std::string AlongPlot(const TVerifyContext& c, const TPlantRunResult& run, const
   const double end = r.Z.empty() ? 0 : r.Z.back();
   for (int k = 1; k < run.nz && k * run.dz / 1000 <= end; ++k) {
     const double z = k * run.dz / 1000;
-    const double dh = run.dh;
+    const double b = k * run.dz, half = run.yek * 500;
     sr3.X.push_back(z), lr3.X.push_back(z);
-    sr3.Y.push_back(surface ? run.Last.T(0, 0, k) : ColumnShell(Column3D(run, k, false), dh, run.Solidus));
-    lr3.Y.push_back(surface ? run.Last.T(0, run.nh - 1, k) : ColumnShell(Column3D(run, k, true), dh, run.Solidus));
+    sr3.Y.push_back(surface ? run.Last.T(0, 0, k) : DepthAt(run.FrontSR, run.dh, b, half));
+    lr3.Y.push_back(surface ? run.Last.T(0, run.nh - 1, k) : DepthAt(run.FrontLR, run.dh, b, half));
   }
   chart.Series = {sr, lr, sr3, lr3};
   return WritePlot(c, surface ? "slice-surface.png" : "slice-shell.png", ChartPng(chart));

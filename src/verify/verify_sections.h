@@ -25,8 +25,9 @@ TReportSection StefanSection(const TVerifyContext& c);
 TPlantRunResult ReferenceRun(const TVerifyContext& c, TInitData& plant);
 TReportSection EnergySection(const TVerifyContext& c, const TPlantRunResult& run);
 TReportSection SliceSection(const TVerifyContext& c, const TPlantRunResult& run);
+/// `standard`: the run on the default mesh, between the two others of the study.
 TReportSection ConvergenceSection(const TVerifyContext& c, TInitData& plant,
-                                  const TPlantRunResult& coarse);
+                                  const TPlantRunResult& standard);
 
 /// Writes `bytes` whole as `name` in the context's folder; returns the name relative to the
 /// report (which lies one folder up).

@@ -25,6 +25,7 @@ TForecastLive ForecastLive(TInitData& d, bool running) {
   if (d.VKontiModel)
     if (const auto out = d.VKontiModel->Snapshot()) live.PartlyFilled = out->DBYes || out->TailYes;
   if (live.Running) live.Now = MeasureField(*f, live.Points);
+  if (f && f->HasField()) live.Accuracy = AccuracyNote(*f);
   return live;
 }
 

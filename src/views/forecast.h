@@ -2,6 +2,8 @@
 // the store's published state and the heat.
 #pragma once
 
+#include <string>
+
 #include "results/field_measures.h"
 
 namespace tavora {
@@ -17,6 +19,7 @@ struct TForecastLive {
   /// The live strand does not fill the machine (dummy bar still in, or tail out): a forecast
   /// computes the machine full of strand.
   bool PartlyFilled = false;
+  std::string Accuracy;  ///< how close the figures of this mesh are to the converged ones
 };
 
 /// Takes the published field without waiting for the solver; the plant values under the model

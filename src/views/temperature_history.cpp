@@ -1,6 +1,7 @@
 // Temperature history (view 12): six temperature lines along the strand and the shell.
 #include <cmath>
 
+#include "results/field_measures.h"
 #include "results/temperature_file.h"
 #include "views/result_charts.h"
 #include "views/view_plant.h"
@@ -11,14 +12,16 @@ using nlohmann::json;
 
 namespace {
 
-// The shell: layer j's thickness j × dh drawn where that layer becomes solid (level + its
-// end-of-solidification distance), from the small-radius face to the middle layer; a layer that
-// does not become solid inside the machine ends the line.
+// The shell: layer j's thickness j × dh drawn where the solidification front passes that layer
+// (level + the distance of the front, or of the layer's end of solidification for a field
+// analysed without its fronts), from the small-radius face to the middle layer; a layer that
+// the front does not reach inside the machine ends the line.
 json ShellLine(const TFieldSnapshot& f, const TViewPlant& p) {
   std::vector<double> x, y;
   if (f.HasField())
     for (int j = 0; j <= MiddleLayer(f.nh); ++j) {
-      const double solid_at = f.Interval(0, j)[0];
+      const bool front = static_cast<std::size_t>(j) < f.FrontSR.size();
+      const double solid_at = front ? f.FrontSR[j] : f.Interval(0, j)[0];
       if (!(solid_at < p.Length)) break;
       x.push_back(p.Level + solid_at);
       y.push_back(j * f.dh);
@@ -50,6 +53,7 @@ json TemperatureHistory(const TFieldSnapshot& f, const TViewPlant& p) {
   out["shellTitle"] = ViewText("Shell") + " [mm]";
   out["shellRange"] = {0, f.Height / 2};
   out["foot"] = ExtendedFoot(f, p);
+  out["accuracy"] = AccuracyNote(f);
   out["output"] = f.NumberCalculation;
   return out;
 }

@@ -133,8 +133,8 @@ TEST_F(CasterWorkbook, SavedCopyKeepsTheFourteenSheetsInOrderAndAddsTheHeat) {
   for (int i = 0; i < book.SheetCount(); ++i) names.push_back(book.At(i).Name());
   EXPECT_EQ(names, expected);
   // The container's settings, the mesh and the heat, which the copy needs to reproduce the
-  // plant: a title row, the eleven keys; the slab's data row; the heat casting.
-  EXPECT_EQ(book.At(0).LastRow(), 11);
+  // plant: a title row, the twelve keys; the slab's data row; the heat casting.
+  EXPECT_EQ(book.At(0).LastRow(), 12);
   EXPECT_EQ(book.At(0).AsText(0, 4), "TIMESTEP");
   EXPECT_EQ(book.At(1).LastRow(), 1);
   EXPECT_EQ(book.At(1).AsText(9, 1), std::to_string(c.VoSlab->nz));

@@ -341,7 +341,7 @@ TEST(MouldDistribution, EmptyGridIntervalsArePassedOver) {
 }
 
 TEST(MouldDistribution, ThroughTheContainer) {
-  // Default strand (32 × 15 nodes, dz = 26000 / 999 mm), mould 900 mm, level 100 mm; the field
+  // Default strand (32 × 29 nodes, dz = 26000 / 999 mm), mould 900 mm, level 100 mm; the field
   // store has no field yet, so every surface reads its fallback temperature.
   test::ScratchDir dir;
   LogDirectory = dir.path().string() + "/";
@@ -353,10 +353,10 @@ TEST(MouldDistribution, ThroughTheContainer) {
   ASSERT_TRUE(m.CalculationMould());
   EXPECT_EQ(m.nz_m, 32);  // 800 / 26.026 = 30.7 -> 31, plus 1
   EXPECT_EQ(m.nw_m, 32);
-  EXPECT_EQ(m.nh_m, 15);
+  EXPECT_EQ(m.nh_m, 29);
   const double dz = 26000.0 / 999;
   EXPECT_NEAR(Integral(m.QtokMR, 750.0 / 31, dz), m.QSR / 2, 1e-6 * m.QSR);
-  EXPECT_NEAR(Integral(m.QtokBok, 205.0 / 14, dz), m.QRIGHT, 1e-6 * m.QRIGHT);
+  EXPECT_NEAR(Integral(m.QtokBok, 205.0 / 28, dz), m.QRIGHT, 1e-6 * m.QRIGHT);
   c.DoneObjets();
 }
 

@@ -118,17 +118,22 @@ TEST_F(FieldTest, SegmentBoundariesRoundHalvesToEven) {
 
 TEST_F(FieldTest, IsolinesAndLengthsOfALinearField) {
   Analyse();
-  // Node (0, 5) lies 50 mm deep: solidus at 300 mm, liquidus at 200 mm.
+  // Node (0, 5) lies 50 mm deep: solidus at 300 mm, liquidus at 200 mm. On the centre line the
+  // liquidus crossing is taken as the liquidus front entering the centre cell (5 mm off the
+  // line), and its neighbours' (at 180 mm) as the front 15 mm off: the core closes 10 mm after
+  // the centre node's crossing.
   EXPECT_NEAR(field.Interval(0, 5)[0], 300, 1e-9);
-  EXPECT_NEAR(field.Interval(0, 5)[1], 200, 1e-9);
+  EXPECT_NEAR(field.Interval(0, 5)[1], 210, 1e-9);
+  EXPECT_NEAR(field.Interval(0, 4)[1], 180, 1e-9);
   EXPECT_NEAR(field.Interval(2, 0)[0], 200, 1e-9);
   EXPECT_NEAR(field.Interval(1, 3)[1], 160, 1e-9);
   EXPECT_NEAR(field.MetallurgicalLengthCenter, 300, 1e-9);
-  EXPECT_NEAR(field.LiquidPoolLengthCenter, 200, 1e-9);
+  EXPECT_NEAR(field.LiquidPoolLengthCenter, 210, 1e-9);
   EXPECT_NEAR(field.MetallurgicalLengthMax, 300, 1e-9);
-  EXPECT_NEAR(field.LiquidPoolLengthMax, 200, 1e-9);
-  // 100 mm between the isolines at 1 m/min: 6 s everywhere.
+  EXPECT_NEAR(field.LiquidPoolLengthMax, 210, 1e-9);
+  // 100 mm between the isolines at 1 m/min: 6 s off the centre line, 5.4 s on it.
   EXPECT_NEAR(field.Interval(1, 7)[2], 6, 1e-9);
+  EXPECT_NEAR(field.Interval(0, 5)[2], 5.4, 1e-9);
   EXPECT_NEAR(field.CasTuhnutiMax, 6, 1e-9);
   // 100 / (2·√(300 / 1000 / 1)) mm/min^0.5.
   EXPECT_NEAR(field.SolidificationConst, 100 / (2 * std::sqrt(0.3)), 1e-9);
@@ -144,17 +149,20 @@ TEST_F(FieldTest, IsolinesAndLengthsOfALinearField) {
 
 TEST_F(FieldTest, ShellAndSurfaceAtASegmentBoundary) {
   Analyse();
-  // Boundary slice 25 is 250 mm below the meniscus: the shell is (250 − 200) / 2 = 25 mm on
-  // both broad faces; the side face (no gradient across the width) is still all liquid there.
-  EXPECT_NEAR(field.SegmentShell_SR[1], 25, 1e-9);
-  EXPECT_NEAR(field.SegmentShell_LR[1], 25, 1e-9);
+  // Boundary slice 25 is 250 mm below the meniscus, where the solidus lies (250 − 200) / 2 =
+  // 25 mm deep. The shell is placed between the layers at 20 and 30 mm, which the front passes
+  // at 240 and 260 mm, with its depth squared growing linearly along the strand (as under steady
+  // cooling): √(20² + (30² − 20²) / 2) = √650. The side face (no gradient across the width) is
+  // still all liquid there.
+  EXPECT_NEAR(field.SegmentShell_SR[1], std::sqrt(650.0), 1e-9);
+  EXPECT_NEAR(field.SegmentShell_LR[1], std::sqrt(650.0), 1e-9);
   EXPECT_NEAR(field.SegmentShell_Side[1], 0, 1e-9);
   EXPECT_DOUBLE_EQ(field.SegmentSurfaceTemperature_SR[1], 1350);
   EXPECT_DOUBLE_EQ(field.SegmentSurfaceTemperature_LR[1], 1350);
   EXPECT_DOUBLE_EQ(field.SegmentSurfaceTemperature_Side[1], 1350 + 2 * 50);
   // At the meniscus (entry 0) nothing is solid yet.
   EXPECT_DOUBLE_EQ(field.SegmentShell_SR[0], 0);
-  // Slice 100, beyond the pool: no node still liquid, the shell keeps its value.
+  // Slice 100, beyond the pool: the front has passed the centre, the shells have met.
   EXPECT_DOUBLE_EQ(field.SegmentShell_SR[2], 50);
   // Unused boundaries (slice 0 beyond entry 0) are skipped.
   EXPECT_DOUBLE_EQ(field.SegmentShell_SR[5], 50);
@@ -621,7 +629,12 @@ TEST(FieldContainer, GathersThePlantAndFillsTheZones) {
   field.Publish();
   const auto s = field.Snapshot();
   EXPECT_NEAR(s->MetallurgicalLengthCenter, 300, 1e-9);
-  EXPECT_NEAR(s->SegmentShell_SR[1], 25, 1e-9);
+  // The solidus lies (250 − 200) / 2 = 25 mm deep at the boundary; the shell ends at the steel's
+  // solidification front, where half of the latent heat between the solidus and the liquidus
+  // is gone: deeper than the solidus, less deep than the liquidus (2 K per mm of depth).
+  const double TL = c.VoSteel->GetTlikvidus();
+  EXPECT_GT(s->SegmentShell_SR[1], 25 + 0.5);
+  EXPECT_LT(s->SegmentShell_SR[1], 25 + (TL - TS) / 2);
   EXPECT_DOUBLE_EQ(s->CalculatePyrometerTemperature[0], TS - 50);
   EXPECT_DOUBLE_EQ(field.GetErrorPyrometerTemperature(4), 50);
   EXPECT_DOUBLE_EQ(s->G_CastingSpeed, 1.0);

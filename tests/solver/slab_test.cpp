@@ -16,10 +16,10 @@ TEST(Slab, DefaultsGiveTheElementLengthsOfTheDefaultCounts) {
   EXPECT_EQ(slab.Length, 26000);
   EXPECT_TRUE(slab.nodeYes);
   EXPECT_EQ(slab.nw, 32);
-  EXPECT_EQ(slab.nh, 15);
+  EXPECT_EQ(slab.nh, 29);
   EXPECT_EQ(slab.nz, 1000);
   EXPECT_DOUBLE_EQ(slab.dw, 750.0 / 31);     // ≈ 24.194 mm
-  EXPECT_DOUBLE_EQ(slab.dh, 205.0 / 14);     // ≈ 14.643 mm
+  EXPECT_DOUBLE_EQ(slab.dh, 205.0 / 28);     // ≈ 7.321 mm
   EXPECT_DOUBLE_EQ(slab.dz, 26000.0 / 999);  // ≈ 26.026 mm
 }
 
@@ -53,9 +53,9 @@ TEST(Slab, CountsThatCannotSpanTheStrandTakeTheirDefaults) {
   slab.nz = -5;
   slab.SetElementLengths();
   EXPECT_EQ(slab.nw, 32);
-  EXPECT_EQ(slab.nh, 15);
+  EXPECT_EQ(slab.nh, 29);
   EXPECT_EQ(slab.nz, 1000);
-  EXPECT_DOUBLE_EQ(slab.dh, 205.0 / 14);
+  EXPECT_DOUBLE_EQ(slab.dh, 205.0 / 28);
   EXPECT_TRUE(messages.Has(249, "W"));
 
   // A strand narrower than one element would give a single node across the half width.
@@ -167,7 +167,7 @@ TEST(Slab, MissingSheetAndBadCell) {
   EXPECT_TRUE(messages.Has(247));
   // Nothing of the bad row was taken.
   EXPECT_EQ(slab.Width, 1500);
-  EXPECT_EQ(slab.nh, 15);
+  EXPECT_EQ(slab.nh, 29);
 }
 
 }  // namespace

@@ -4,10 +4,9 @@ file(MAKE_DIRECTORY ${DIR})
 execute_process(COMMAND ${TAVORA} verify --quick WORKING_DIRECTORY ${DIR} RESULT_VARIABLE status
                 OUTPUT_VARIABLE out ERROR_VARIABLE err)
 message("${out}${err}")
-# 0: every check passes; 1: one fails. The solver's own checks (closed form, energy balance) must
-# pass; the default mesh's accuracy against the slice reference is reported (its targets are being
-# worked on), and the exit status must agree with the report.
-if(NOT status EQUAL 0 AND NOT status EQUAL 1)
+# Every check passes: the solver's own (closed form, energy balance) and the default mesh's
+# accuracy against the slice reference.
+if(NOT status EQUAL 0)
   message(FATAL_ERROR "tavora verify --quick ended with status ${status}")
 endif()
 foreach(file Output/verify.md Output/verify/stefan-profiles.png Output/verify/slice-surface.png
@@ -20,11 +19,8 @@ file(READ ${DIR}/Output/verify.md report)
 if(report MATCHES "\\| (Stefan|Energy)[^\n]*\\*\\*FAIL" OR report MATCHES "could not run")
   message(FATAL_ERROR "a check of the solver itself fails")
 endif()
-if(status EQUAL 0 AND (NOT report MATCHES "all checks pass" OR report MATCHES "FAIL"))
+if(NOT report MATCHES "all checks pass" OR report MATCHES "FAIL")
   message(FATAL_ERROR "status 0, but the report does not say that every check passes")
-endif()
-if(status EQUAL 1 AND NOT report MATCHES "\\*\\*FAIL\\*\\*")
-  message(FATAL_ERROR "status 1, but the report names no failed check")
 endif()
 execute_process(COMMAND ${TAVORA} verify --no-such-option WORKING_DIRECTORY ${DIR}
                 RESULT_VARIABLE usage OUTPUT_QUIET ERROR_QUIET)

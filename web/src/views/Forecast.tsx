@@ -74,6 +74,7 @@ interface Live {
   pyrometerPositions: (number | null)[];
   speedRange: [number, number];
   partlyFilled: boolean;
+  accuracy: string;
 }
 
 interface ForecastState {
@@ -330,6 +331,7 @@ export function Forecast({ refresh }: ViewProps) {
             <button name="forecast" disabled={busy || !live.running} onClick={start}>{t('Forecast')}</button>
             <button name="cancel" disabled={!busy} onClick={cancel}>{t('Cancel')}</button>
           </div>
+          {live.accuracy && <div class="hint-line accuracy">{live.accuracy}</div>}
           {!live.running && <div class="hint-line">{t('A forecast starts from the running simulation: start one first.')}</div>}
           {live.running && live.partlyFilled && (
             <div class="hint-line">{t('The strand does not fill the machine yet (dummy bar or tail out): the forecast computes it full of strand.')}</div>

@@ -10,6 +10,7 @@ interface Data extends Frame {
   shellTitle: string;
   shellRange: [number, number];
   foot: string[];
+  accuracy: string;
 }
 
 export function TemperatureHistory({ refresh }: ViewProps) {
@@ -38,6 +39,7 @@ export function TemperatureHistory({ refresh }: ViewProps) {
   return (
     <ViewFrame view={12} foot={data?.foot}>
       {plot && <Plot tag={data!.tag} {...plot} />}
+      {data?.accuracy && <div class="hint-line accuracy">{data.accuracy}</div>}
     </ViewFrame>
   );
 }
