@@ -8,6 +8,7 @@
 
 #include "app/dm_global.h"
 #include "app/init_data.h"
+#include "app/private_model.h"
 #include "app/run_checks.h"
 #include "caster/caster.h"
 #include "caster/heat.h"
@@ -184,14 +185,7 @@ void Forecast(const TForecastStart& start, const TForecastPlan& plan,
   host.Cancel = cancel;
   host.Progress = progress;
   TKontiModel model;
-  model.FOwner = d.get();
-  model.Host = &host;
-  model.StopSignal = &host.Stop;
-  AssignSolverInputs(*d, model, true);
-  AssignRunGeometry(*d, model);
-  model.Clock = TKontiClock::Offline;
-  model.Threads = plan.Threads;
-  model.StopAfter = plan.Horizon;
+  ConnectPrivateModel(*d, model, host, host.Stop, plan.Threads, plan.Horizon);
   host.ApplyPlan(0.0, model);
   double step = plan.Step;
   if (!(step > 0)) {

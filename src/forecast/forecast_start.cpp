@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "app/init_data.h"
+#include "app/private_model.h"
 #include "app/report_message.h"
 #include "caster/input_data.h"
 #include "forecast/forecast.h"
@@ -12,23 +13,6 @@
 #include "solver/slab.h"
 
 namespace tavora {
-
-namespace {
-
-/// The plant of `owner` as caster-workbook bytes; the objects are read under the model lock
-/// (the auxiliary pass changes them), the bytes are made outside it.
-std::string PlantBytes(TInitData& owner) {
-  // The writers say what they write; the live run's message list is not the place for it.
-  TReportRedirect quiet({});
-  Workbook book;
-  {
-    std::lock_guard lock(owner.ModelLock);
-    book = TInputData(&owner).BuildWorkbook();
-  }
-  return book.SaveToBytes();
-}
-
-}  // namespace
 
 TForecastStart TakeLiveStart(TInitData& live) {
   // The published output stays whole while it is held: the solver fills only outputs that
@@ -43,7 +27,7 @@ TForecastStart TakeLiveStart(TInitData& live) {
   start.nz = out->kk;
   start.Enthalpy = out->Enthalpy;
   out.reset();
-  start.Caster = PlantBytes(live);
+  start.Caster = PlantWorkbookBytes(live);
   start.Source = "live run";
   return start;
 }
@@ -68,7 +52,7 @@ TForecastStart StartFromStateFile(TInitData& model, const std::string& file) {
     for (int j = 0; j < start.nh; ++j)
       for (int k = 0; k < start.nz; ++k)
         start.Enthalpy[(static_cast<std::size_t>(k) * start.nh + j) * start.nw + i] = stored[n++];
-  start.Caster = PlantBytes(model);
+  start.Caster = PlantWorkbookBytes(model);
   start.Source = file;
   return start;
 }

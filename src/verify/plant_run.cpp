@@ -11,6 +11,7 @@
 #include "app/dm_global.h"
 #include "app/init_data.h"
 #include "app/model_host.h"
+#include "app/private_model.h"
 #include "app/report_message.h"
 #include "app/run_checks.h"
 #include "caster/caster.h"
@@ -27,17 +28,6 @@
 namespace tavora {
 
 namespace {
-
-/// The plant of `owner` as caster-workbook bytes, taken under the model lock.
-std::string PlantBytes(TInitData& owner) {
-  TReportRedirect quiet({});
-  Workbook book;
-  {
-    std::lock_guard lock(owner.ModelLock);
-    book = TInputData(&owner).BuildWorkbook();
-  }
-  return book.SaveToBytes();
-}
 
 /// The private container: the plant read back from its bytes, on the asked mesh.
 std::unique_ptr<TInitData> PrivateContainer(const std::string& bytes, int nh) {
@@ -187,7 +177,7 @@ void KeepSolver(const TKontiModel& model, TPlantRunResult& r) {
 TPlantRunResult RunPlant(TInitData& plant, const TPlantRunOptions& options) {
   const auto began = std::chrono::steady_clock::now();
   TPlantRunResult r;
-  const std::string bytes = PlantBytes(plant);
+  const std::string bytes = PlantWorkbookBytes(plant);
   TProblemSink sink(r.Problems);
   TReportRedirect quiet([&sink](const TMessageEntry& e) { sink(e); });
   std::unique_ptr<TInitData> d = PrivateContainer(bytes, options.Nh);
@@ -201,14 +191,7 @@ TPlantRunResult RunPlant(TInitData& plant, const TPlantRunOptions& options) {
   PrepareRunCooling(*d);
   TVerifyHost host(*d, options, r, sink);
   TKontiModel model;
-  model.FOwner = d.get();
-  model.Host = &host;
-  model.StopSignal = &host.Stop;
-  AssignSolverInputs(*d, model, true);
-  AssignRunGeometry(*d, model);
-  model.Clock = TKontiClock::Offline;
-  model.Threads = options.Threads;
-  model.StopAfter = options.MaxTime;
+  ConnectPrivateModel(*d, model, host, host.Stop, options.Threads, options.MaxTime);
   if (!model.StartVypoctu()) throw std::runtime_error("the solver could not be prepared");
   model.Execute();
   model.WaitFor();

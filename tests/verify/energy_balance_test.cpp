@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "app/dm_global.h"
 #include "app/init_data.h"
 #include "test_support.h"
 #include "verify/energy_balance.h"
@@ -23,6 +24,7 @@ class EnergyBalanceTest : public testing::Test {
   }
   static void TearDownTestSuite() {
     delete run_;
+    DMglobal.reset();  // the model shut down before its folder goes
     delete dir_;
   }
   static test::ScratchDir* dir_;

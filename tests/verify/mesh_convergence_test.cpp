@@ -37,13 +37,14 @@ TEST(Extrapolate, FallsBackToTheFinestValue) {
 TEST(ConvergenceFigure, JudgesTheDefaultMeshAgainstTheTarget) {
   TConvergenceFigure f;
   f.Name = "shell";
-  f.F1 = 25.2, f.F2 = 21.4, f.F3 = 21.0;
+  // The default is the middle mesh. Second order towards 21.0 mm in both cases.
+  f.F1 = 37.8, f.F2 = 25.2, f.F3 = 22.05;
   f.Relative = 0.05, f.Floor = 0.5;
   f.Fit = Extrapolate(f.F1, f.F2, f.F3);
-  EXPECT_FALSE(f.Row().Pass());  // 20 % thick
-  f.F1 = 21.8, f.F2 = 21.2, f.F3 = 21.05;  // second order, converged 21.0
+  EXPECT_FALSE(f.Row().Pass());  // the default 20 % thick
+  f.F1 = 23.4, f.F2 = 21.6, f.F3 = 21.15;
   f.Fit = Extrapolate(f.F1, f.F2, f.F3);
-  EXPECT_TRUE(f.Row().Pass());
+  EXPECT_TRUE(f.Row().Pass());  // 2.9 %
 }
 
 }  // namespace

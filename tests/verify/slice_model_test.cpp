@@ -71,9 +71,14 @@ TEST(RunSlice, ASectionCooledFromOneFaceFollowsTheClosedForm) {
   s.Length = 4.0;
   const TSliceResult r = RunSlice(s);
   ASSERT_EQ(r.Stations.size(), 2u);
+  // The shell ends where half the latent heat is gone: with the latent heat released evenly
+  // over the freezing range, at the isotherm midway between the solidus and the liquidus.
+  const double mid = (p.Solidus + p.Liquidus) / 2;
   for (int i = 0; i < 2; ++i) {
-    const double front = exact.SolidusFront(times[i]) * 1000;
-    EXPECT_NEAR(r.Stations[i].ShellSR, front, std::max(0.02 * front, 0.5)) << times[i];
+    const double t = times[i];
+    const double front = 1000 * BracketedRoot([&](double x) { return exact.Temperature(x, t) - mid; },
+                                              exact.SolidusFront(t), exact.LiquidusFront(t));
+    EXPECT_NEAR(r.Stations[i].ShellSR, front, std::max(0.02 * front, 0.5)) << t;
   }
   EXPECT_TRUE(std::isnan(r.Metallurgical));  // still liquid deep inside
 }
