@@ -22,6 +22,10 @@ namespace tavora {
 namespace {
 
 constexpr double kLongStepFactor = 1.5;  // every second step is 1.5 · ckk
+// The stability bound's table rows start this far below the field's coldest node, K, and the
+// split is chosen again after this many steps (besides every output).
+constexpr double kStabilityMargin = 300.0;
+constexpr int kStabilityEvery = 16;
 constexpr double kMinPerSec = 60.0;      // m/min → m/s
 constexpr double kMillimetres = 1000.0;  // m → mm
 constexpr int kCounterLimit = 1000000;   // GlobalCounterModel wraps above this
@@ -519,7 +523,12 @@ double MinOf(const std::vector<double>& v, double ceiling) {
 // Linearised with dT = dE / c (c the volumetric heat capacity of a table row), a node's own
 // enthalpy keeps the weight 1 − dt · r, with the rate
 //   r = (Σ conduction couplings · k_max + Σ cooled face areas · W_max) / (C · c_min) + A · vps / C.
-// k_max and c_min are taken over the table rows from 0 °C up to the casting temperature, W_max is
+// k_max and c_min are taken over the table rows from kStabilityMargin below the field's coldest
+// node up to the casting temperature (the steel's conductivity is highest and its heat capacity
+// lowest far below any temperature a strand holds; a bound over the whole table would split
+// every step of a fine mesh for rows no node comes near). The split is chosen again at every
+// output and every kStabilityEvery steps, long before cooling could take a node that far below
+// the coldest one. W_max is
 // the largest heat-transfer coefficient of the maps plus the slope of radiation and convection;
 // an imposed flux does not depend on the node's temperature and adds nothing.
 // - Interior slices form a chain along the strand, each fed by the one above: unless every weight
@@ -533,13 +542,15 @@ double TKontiModel::StableStep() const {
   const int n = iek, m = jek;
   if (n < 1 || m < 1 || kk < 1 || vx_[0].empty() || kcol_.empty()) return 0.0;
   const int top = std::clamp(static_cast<int>(std::ceil(tp_step_)), 2, kernel::kTableRows - 1);
+  const double from = std::floor(coldest_ - kStabilityMargin);
+  const int bottom = from > 1.0 ? std::min(static_cast<int>(from), top - 1) : 1;
   double kmax = 0.0, cmin = 0.0;
-  for (int i = 1; i < top; ++i) {
+  for (int i = bottom; i < top; ++i) {
     kmax = std::max(kmax, kcol_[i]);
     const double c = ecol_[i + 1] - ecol_[i];
     if (c > 0.0 && (cmin == 0.0 || c < cmin)) cmin = c;
   }
-  kmax = std::max({kmax, kcol_[0], kcol_[top]});
+  kmax = std::max({kmax, kcol_[bottom == 1 ? 0 : bottom], kcol_[top]});
   if (!(cmin > 0.0)) return 0.0;
   // The coldest surroundings (at most 0 °C), kept physical so that the scan below stays short.
   const double Tm = std::clamp(
@@ -577,6 +588,8 @@ double TKontiModel::StableStep() const {
 }
 
 void TKontiModel::UpdateSubSteps() {
+  coldest_ = TTT.empty() ? 0.0 : *std::min_element(TTT.begin(), TTT.end());
+  steps_since_bound_ = 0;
   const double limit = StableStep();
   const double longest = kLongStepFactor * ckk_step_;
   int parts = 1;
@@ -613,6 +626,7 @@ void TKontiModel::ReleaseBuffers() {
 
 void TKontiModel::Step() {
   if (!prepared_) PrepareSteps();
+  if (++steps_since_bound_ >= kStabilityEvery) UpdateSubSteps();
   dt_ = dt_ == ckk_step_ ? kLongStepFactor * ckk_step_ : ckk_step_;
   time_to_output_ -= dt_;
   const std::size_t nm = static_cast<std::size_t>(iek) * jek;

@@ -337,6 +337,10 @@ class TKontiModel {
   TSolverTimes times_;
   int substeps_ = 1;           ///< parts of each step (stability), from UpdateSubSteps
   int substeps_reported_ = 1;  ///< largest split reported so far in this run
+  /// Coldest node of the field when the split was last chosen, °C (the bound's table rows start
+  /// kStabilityMargin below it).
+  double coldest_ = 0;
+  int steps_since_bound_ = 0;  ///< steps since the split was last chosen
   bool prepared_ = false;
   double ckk_step_ = 0;  ///< basic time step the steps use (taken at outputs), s
   double tp_step_ = 0;   ///< casting temperature the steps use (taken at outputs)

@@ -100,7 +100,8 @@ class KontiStability : public ::testing::TestWithParam<OperatingPoint> {};
 
 // Over the whole range of speeds and steps the program accepts, the field stays between the
 // coldest surroundings and the casting temperature once the strand has passed the whole mesh,
-// and a step is split exactly when its longer variant exceeds the stability limit.
+// and a step is split exactly when its longer variant exceeds the stability limit of the
+// temperatures the field holds.
 TEST_P(KontiStability, FieldStaysBetweenSurroundingsAndCastingTemperature) {
   const OperatingPoint p = GetParam();
   MessageRecorder messages;
@@ -133,7 +134,11 @@ TEST_P(KontiStability, FieldStaysBetweenSurroundingsAndCastingTemperature) {
   for (int z = m.kk * 15 / 100 + 2; z + 1 < m.kk; ++z)
     ASSERT_LE(m.TTT[m.Index(0, centre, z + 1)], m.TTT[m.Index(0, centre, z)] + 1e-9)
         << "slice " << z;
-  EXPECT_EQ(messages.Count(130), split ? 1 : 0);  // reported once per run
+  // The split is chosen again as the field cools: the bound then covers the colder nodes too.
+  const bool split_now = 1.5 * p.step > m.StableStep();
+  EXPECT_EQ(m.SubSteps() > 1, split_now);
+  EXPECT_LE(1.5 * p.step / m.SubSteps(), m.StableStep());
+  EXPECT_EQ(messages.Count(130) > 0, split || split_now);
 }
 
 INSTANTIATE_TEST_SUITE_P(Range, KontiStability,
