@@ -50,11 +50,12 @@ std::string HttpBody(const std::string& answer) {
   return at == std::string::npos ? std::string() : answer.substr(at + 4);
 }
 
-pid_t StartProgram(const std::filesystem::path& folder, const std::vector<std::string>& args) {
+pid_t StartProgram(const std::filesystem::path& folder, const std::vector<std::string>& args,
+                   const std::filesystem::path& output) {
   const pid_t pid = ::fork();
   if (pid != 0) return pid;
   if (::chdir(folder.c_str()) != 0) _exit(126);
-  const int out = ::open("out.txt", O_WRONLY | O_CREAT | O_APPEND, 0644);
+  const int out = ::open(output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
   if (out >= 0) {
     ::dup2(out, STDOUT_FILENO);
     ::dup2(out, STDERR_FILENO);

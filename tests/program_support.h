@@ -18,8 +18,10 @@ std::string HttpGet(int port, const std::string& path);
 /// The body of an HTTP answer.
 std::string HttpBody(const std::string& answer);
 
-/// The program started in `folder` with `args`; stdout and stderr go to folder/"out.txt".
-pid_t StartProgram(const std::filesystem::path& folder, const std::vector<std::string>& args);
+/// The program started in `folder` with `args`; stdout and stderr go to `output` (relative to
+/// `folder`, or absolute).
+pid_t StartProgram(const std::filesystem::path& folder, const std::vector<std::string>& args,
+                   const std::filesystem::path& output = "out.txt");
 /// Waits for the child; its exit status, 128 + signal when killed, -1 (and the child killed)
 /// after `limit`.
 int WaitProgram(pid_t pid, std::chrono::seconds limit);

@@ -237,11 +237,13 @@ TEST_F(FullFileSystem, AtStartTheStudyIsRefusedWithAClearMessage) {
 }
 
 TEST_F(FullFileSystem, MidRunTheStudyEndsWithAClearMessage) {
-  const pid_t pid = test::StartProgram(mount_, {"run", "--time", "1000000"});
+  // The terminal is not on the full disk: what the program says goes to a file beside it.
+  const fs::path terminal = dir_ / "out.txt";
+  const pid_t pid = test::StartProgram(mount_, {"run", "--time", "1000000"}, terminal);
   std::this_thread::sleep_for(seconds(2));
   Fill(0);
   const int status = test::WaitProgram(pid, seconds(90));
-  const std::string out = test::ReadText(mount_ / "out.txt");
+  const std::string out = test::ReadText(terminal);
   EXPECT_NE(status, -1) << "no end on a full disk: " << out;
   EXPECT_NE(status, 0) << out;
   EXPECT_LT(status, 128) << "killed by a signal: " << out;
