@@ -60,6 +60,7 @@ void TModelHost::AuxiliaryPass(TKontiModel& model, const TKontiSnapshot& out, bo
   heat.TailoutLength = out.TailLength;
 
   store.TeplotniRozdil = out.Rozdil;
+  store.RunTime = out.ComputeTime;
   store.Analyza();
   owner_.VoSecondaryCooling->CalculationCooling();
   owner_.VoBoundaryCondition->Execute();

@@ -107,6 +107,9 @@ struct TFieldResults {
                                                  850,  850,  800,  800, 750, 750};
 
   double TeplotniRozdil = 0;  ///< the solver's last temperature difference, K
+  /// Simulated time of the run at the output being analysed, s (infinite when not known), set by
+  /// the auxiliary pass like TeplotniRozdil.
+  double RunTime = std::numeric_limits<double>::infinity();
   int NumberCalculation = 0;  ///< analysed solver results
   double G_CastingSpeed = 0;  ///< casting speed at the last analysis, m/min
 

@@ -16,7 +16,6 @@
 #include "material/steel.h"
 #include "platform/number_format.h"
 #include "results/temperature_file.h"
-#include "solver/konti_model.h"
 #include "solver/slab.h"
 
 namespace tavora {
@@ -111,8 +110,7 @@ TFieldInputs TTemperatureFile::GatherInputs() const {
   }
   if (TMould* mould = FOwner->VoMould.get()) in.MouldLevel = mould->Level();
   in.ShellCritical = FOwner->ShellCritical;
-  if (FOwner->VKontiModel)
-    if (const auto out = FOwner->VKontiModel->Snapshot()) in.RunTime = out->ComputeTime;
+  in.RunTime = RunTime;
   // The composition does not change during one analysis: both read once.
   if (ToSteel* steel = FOwner->VoSteel.get()) {
     in.TL = steel->GetTlikvidus();

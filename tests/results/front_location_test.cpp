@@ -129,5 +129,15 @@ TEST_F(ShellWatch, SteelStillArrivingAtTheExitIsNotJudged) {
   EXPECT_FALSE(messages.Has(477));
 }
 
+TEST_F(ShellWatch, NotBeforeTheSteelOfTheStartHasLeftTheMould) {
+  Fill(0.68);       // 2 mm at the exit
+  in.RunTime = 10;  // the exit is 300 mm down: 18 s at 1 m/min
+  Analyse();
+  EXPECT_FALSE(messages.Has(477));
+  in.RunTime = 20;
+  Analyse();
+  EXPECT_TRUE(messages.Has(477, "W"));
+}
+
 }  // namespace
 }  // namespace tavora
