@@ -53,9 +53,10 @@ std::string AccuracyNote(const TFieldSnapshot& f) {
         "shell and lengths may lie further from the mesh-converged values than the verified "
         "tolerances",
         f.dh, verified);
-  return "Verified tolerances against the mesh-converged values (tavora verify): shell at the "
-         "mould exit 5 % or 0.5 mm, liquid-pool length 2 %, metallurgical length and surface "
-         "temperatures 1 %";
+  return "Within the mesh-converged values (tavora verify, built-in plant at 0.6 to 1.6 m/min): "
+         "shell at the mould exit 5 % or 0.5 mm, liquid-pool length 2 %, metallurgical length and "
+         "surface temperatures 1 %; at 2.5 m/min the shell at the mould exit reads about 10 % "
+         "thin";
 }
 
 bool OnMachine(const TFieldSnapshot& f, int slice, double position, double caster_length) {
