@@ -9,6 +9,9 @@ Prints one line per output and a summary; the program is ended with SIGTERM.
 """
 import json, os, re, shutil, signal, subprocess, sys, tempfile, time, urllib.request
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import live_serve  # noqa: E402
+
 binary = os.path.abspath(sys.argv[1])
 seconds = float(sys.argv[2]) if len(sys.argv) > 2 else 120.0
 pace = sys.argv[3] if len(sys.argv) > 3 else "realtime"
@@ -33,19 +36,7 @@ def threads(pid):
 
 
 folder = tempfile.mkdtemp(prefix="tavora-pace-")
-# The program's terminal output goes to a file: a pipe nobody drains would stop it when full.
-terminal = open(os.path.join(folder, "terminal.txt"), "w")
-program = subprocess.Popen([binary, "serve", "--start", "--pace", pace, "--ui-port", "0"],
-                           cwd=folder, stdout=terminal, stderr=subprocess.STDOUT)
-address = None
-for _ in range(600):
-    found = re.search(r"open (http://\S+)", open(terminal.name).read())
-    if found:
-        address = found.group(1).rstrip("/")
-        break
-    time.sleep(0.1)
-if not address:
-    sys.exit("the program printed no address")
+program, address = live_serve.start(binary, pace, folder)
 
 
 def status():

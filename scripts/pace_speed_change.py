@@ -8,23 +8,14 @@ Usage:
 """
 import json, os, re, shutil, signal, subprocess, sys, tempfile, time, urllib.request
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import live_serve  # noqa: E402
+
 binary = os.path.abspath(sys.argv[1])
 minutes = float(sys.argv[2]) if len(sys.argv) > 2 else 20
 ticks = os.sysconf("SC_CLK_TCK")
 folder = tempfile.mkdtemp(prefix="tavora-speed-")
-# The program's terminal output goes to a file: a pipe nobody drains would stop it when full.
-terminal = open(os.path.join(folder, "terminal.txt"), "w")
-p = subprocess.Popen([binary, "serve", "--start", "--pace", "catchup", "--ui-port", "0"], cwd=folder,
-                     stdout=terminal, stderr=subprocess.STDOUT)
-address = None
-for _ in range(600):
-    m = re.search(r"open (http://\S+)", open(terminal.name).read())
-    if m:
-        address = m.group(1).rstrip("/")
-        break
-    time.sleep(0.1)
-if not address:
-    sys.exit("the program printed no address")
+p, address = live_serve.start(binary, "catchup", folder)
 
 def get(path):
     with urllib.request.urlopen(address + path, timeout=30) as r:
