@@ -348,24 +348,12 @@ void TTemperatureFile::NajdiIzoCary(const TFieldInputs& in) {
   LiquidPoolLengthMax = 0;
   for (int j = 0; j < nh; ++j) {
     for (int i = 0; i < nw; ++i) {
+      // Where the node first falls below the liquidus and the solidus along the strand; a slice
+      // above the meniscus that is already colder (no strand there yet) puts a crossing at the
+      // slice before, never earlier.
       const double* line = T.Line(i, j);
-      int kL = -1;
-      int kS = -1;
-      for (int k = 1; k < nz && kS < 0; ++k) {
-        if (kL < 0 && line[k] < TL) kL = k;
-        if (kL >= 0 && line[k] < TS) kS = k;
-      }
-      // The crossing lies between slice k − 1 and k; a slice above the meniscus that is already
-      // colder (no strand there yet) puts it at k − 1, never before.
-      const auto crossing = [&](int k, double Tx) {
-        if (k < 0) return in.CasterLength;
-        const double d = line[k - 1] - line[k];
-        if (d == 0) return (k - 1) * dz;
-        const double part = std::clamp((line[k - 1] - Tx) / d, 0.0, 1.0);
-        return part * dz + (k - 1) * dz;
-      };
-      const double zL = crossing(kL, TL);
-      const double zS = crossing(kS, TS);
+      const double zL = LineCrossing(line, nz, dz, TL, in.CasterLength);
+      const double zS = LineCrossing(line, nz, dz, TS, in.CasterLength);
       const double t = v > 0.1 ? (zS - zL) / 1000 / (v / 60) : 0.0;
       Interval(i, j) = {zS, zL, t};
     }
