@@ -328,7 +328,8 @@ class TTemperatureFile : public TFieldResults {
   int PyrometerSlot(int ix) const;
   /// Reports a position that falls outside the mesh, once until the arrays are made again.
   void ReportOutside(const std::string& what) const;
-  /// Shell thickness at boundary slice b on one face; keeps `shell` when no node qualifies.
+  /// Shells at boundary slice `slice` on the three faces from the fronts (kept before a field
+  /// has fronts).
   void Shells(int slice, double& sr, double& lr, double& side) const;
   /// FrontSR, FrontLR, FrontSide from the field.
   void PlaceFronts(const TFieldInputs& in);

@@ -14,14 +14,14 @@ namespace {
 /// The figures the summary prints, with the targets of the default mesh.
 std::vector<TConvergenceFigure> Figures(const TPlantSample& a, const TPlantSample& b,
                                         const TPlantSample& c) {
-  struct Spec {
+  struct Quantity {
     const char* name;
     const char* unit;
     double TFieldMeasures::*member;
     double relative, floor;
     int digits;
   };
-  const Spec specs[] = {
+  const Quantity quantities[] = {
       {"shell at mould exit, SR", "mm", &TFieldMeasures::ShellSR, 0.05, 0.5, 2},
       {"shell at mould exit, LR", "mm", &TFieldMeasures::ShellLR, 0.05, 0.5, 2},
       {"liquid-pool length", "mm", &TFieldMeasures::PoolMax, 0.02, 0, 0},
@@ -30,7 +30,7 @@ std::vector<TConvergenceFigure> Figures(const TPlantSample& a, const TPlantSampl
       {"surface at end of cage", "°C", &TFieldMeasures::EndCage, 0.01, 0, 1},
   };
   std::vector<TConvergenceFigure> figures;
-  for (const Spec& s : specs) {
+  for (const Quantity& s : quantities) {
     TConvergenceFigure f;
     f.Name = s.name;
     f.Unit = s.unit;
