@@ -12,6 +12,7 @@ const repo = resolve(here, '..', '..');
 const binary = process.env.TAVORA_BINARY ?? join(repo, 'build', 'tavora');
 const browserPath = process.env.TAVORA_CHROMIUM ?? '/usr/bin/chromium';
 export const screenshots = process.env.TAVORA_SCREENSHOTS ?? join(repo, 'build', 'screenshots');
+const webRoot = process.env.TAVORA_WEB_ROOT ?? join(repo, 'web', 'dist');
 
 export function fixture(name) {
   return join(repo, 'tests', 'data', name);
@@ -22,7 +23,7 @@ export function fixture(name) {
 /// as fast as possible unless `pace` says otherwise (`catchUp`: its stated time, s).
 export async function startServe({ caster = fixture('small-caster.xlsx'), start = false, pace = 'fast', catchUp } = {}) {
   const folder = mkdtempSync(join(tmpdir(), 'tavora-web-'));
-  const args = ['serve', '--ui-port', '0', '--web-root', join(repo, 'web', 'dist'), '--pace', pace];
+  const args = ['serve', '--ui-port', '0', '--web-root', webRoot, '--pace', pace];
   if (caster) args.push('--caster', caster);
   if (start) args.push('--start');
   if (catchUp !== undefined) args.push('--catch-up-time', String(catchUp));
