@@ -130,6 +130,7 @@ std::vector<TOverviewRow> SteelRows(const ToSteel& s) {
 }  // namespace
 
 TOverview BuildOverview(TInitData& model) {
+  constexpr double kMPaPerBar = 0.1;
   TOverview o;
   const double width = model.VoSlab ? model.VoSlab->Width : 0;
   const double thickness = model.VoSlab ? model.VoSlab->Height : 0;
@@ -145,8 +146,10 @@ TOverview BuildOverview(TInitData& model) {
       if (!zone) continue;
       o.ZoneColumns.push_back("Zone " + std::to_string(n + 1));
       flow.Cells.push_back(Format("%.1f", zone->Flow()));
-      water.Cells.push_back(Format("%.2f", zone->PressureWater()));
-      air.Cells.push_back(Format("%.2f", zone->PressureAir));
+      // The zones hold their pressures in bar, the unit of the nozzle characteristics; the rows
+      // are captioned in MPa.
+      water.Cells.push_back(Format("%.3f", zone->PressureWater() * kMPaPerBar));
+      air.Cells.push_back(Format("%.3f", zone->PressureAir * kMPaPerBar));
     }
     o.Zones = {flow, water, air};
   }

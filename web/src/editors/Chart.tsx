@@ -4,6 +4,7 @@ import { useEffect, useRef } from 'preact/hooks';
 import type { Ref } from 'preact';
 import { loadPlotly } from '../graphs';
 import { t } from '../i18n';
+import { drawChart } from '../plot';
 
 
 export interface Trace {
@@ -21,14 +22,19 @@ export function Chart(props: {
   tag?: string;
   divRef?: Ref<HTMLDivElement | null>;
   height?: number;
+  /// Settings of the value axis (a logarithmic scale, a range).
+  yAxis?: Record<string, unknown>;
 }) {
   const own = useRef<HTMLDivElement | null>(null);
   const div = (props.divRef as { current: HTMLDivElement | null } | undefined) ?? own;
+  // Redrawn only when what it shows changes: the page renders on every status poll, and a redraw
+  // of the same traces would only cost time (zoom and edits survive one anyway).
+  const shows = JSON.stringify([props.traces, props.xTitle, props.yTitle]);
   useEffect(() => {
     let gone = false;
-    loadPlotly().then((Plotly) => {
+    loadPlotly().then(async () => {
       if (gone || !div.current) return;
-      Plotly.react(
+      await drawChart(
         div.current,
         props.traces.map((tr) => ({
           type: 'scatter',
@@ -40,18 +46,18 @@ export function Chart(props: {
         {
           margin: { l: 70, r: 20, t: 10, b: 45 },
           xaxis: { title: { text: t(props.xTitle) } },
-          yaxis: { title: { text: t(props.yTitle) } },
+          yaxis: { title: { text: t(props.yTitle) }, ...props.yAxis },
           showlegend: props.traces.length > 1,
           legend: { orientation: 'h', y: 1.12 },
         },
-        { displaylogo: false, responsive: true, displayModeBar: false },
+        { displayModeBar: false },
       );
-      div.current.setAttribute('data-points', String(props.traces.reduce((n, tr) => n + tr.x.length, 0)));
+      div.current?.setAttribute('data-points', String(props.traces.reduce((n, tr) => n + tr.x.length, 0)));
     });
     return () => {
       gone = true;
     };
-  }, [props.traces, props.xTitle, props.yTitle]);
+  }, [shows]);
   const marks = props.tag ? { 'data-chart': props.name, 'data-tag': props.tag } : {};
   return <div class="editor-chart" ref={div} data-editor-chart={props.name} {...marks} style={{ height: `${props.height ?? 300}px` }} />;
 }

@@ -80,9 +80,9 @@ export function NozzleEditor() {
               ])}
               <dt>{t('Flow range [l/min]')}</dt>
               <dd>{value(v.MinFlow)} … {value(v.MaxFlow)}</dd>
-              <dt>{t('Water pressure range')}</dt>
+              <dt>{t('Water pressure range')} [bar]</dt>
               <dd>{value(v.MinPressure)} … {value(v.MaxPressure)}</dd>
-              <dt>{t('Air pressures')}</dt>
+              <dt>{t('Air pressures')} [bar]</dt>
               <dd>{value(v.PressureAir)}</dd>
             </dl>
           </Group>
@@ -100,7 +100,7 @@ export function NozzleEditor() {
           </Group>
           <div class="nozzle-charts">
             <Group caption="Flow against pressure">
-              <Chart name="characteristic" tag="-NT-" divRef={nt} traces={s.charts.characteristic} xTitle="Water pressure" yTitle="Flow [l/min]" height={260} />
+              <Chart name="characteristic" tag="-NT-" divRef={nt} traces={s.charts.characteristic} xTitle="Water pressure [bar]" yTitle="Flow [l/min]" height={260} />
               <button name="exportNT" onClick={() => exportChart('NT', nt.current)}>{t('Export chart')}</button>
             </Group>
             <Group caption="Heat-transfer characteristic">

@@ -48,12 +48,12 @@ export function SecondaryEditor() {
             <dd data-shown="Name">{shown.zone.Name || '–'}</dd>
             <dt>{t('Flow range [l/min]')}</dt>
             <dd>{formatNumber(shown.zone.MinFlow)} … {formatNumber(shown.zone.MaxFlow)}</dd>
-            <dt>{t('Pressure range')}</dt>
+            <dt>{t('Pressure range')} [bar]</dt>
             <dd>{formatNumber(shown.zone.MinPressure)} … {formatNumber(shown.zone.MaxPressure)}</dd>
           </dl>
           <NumberField ed={ed} name="Flow" label={t('Water flow [l/min]')} />
-          <NumberField ed={ed} name="PressureWater" label={t('Water pressure')} />
-          <NumberField ed={ed} name="PressureAir" label={t('Air pressure')} />
+          <NumberField ed={ed} name="PressureWater" label={`${t('Water pressure')} [bar]`} />
+          <NumberField ed={ed} name="PressureAir" label={`${t('Air pressure')} [bar]`} />
           <NumberField ed={ed} name="Corection" label={t('Correction')} />
           <NumberField ed={ed} name="NumberNozzles" label={t('Number of nozzles')} />
           <ChoiceField ed={ed} name="Regulation" label={t('Type of regulation')} readOnly />

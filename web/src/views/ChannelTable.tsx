@@ -1,8 +1,12 @@
 // The channel table (view 24): the value channels on four pages. Only the rows in sight are in
-// the page, so scrolling through all channels stays smooth.
+// the page (spacer rows stand for the others), so scrolling through all channels stays smooth;
+// one table carries headings and rows, so the headings stay over their columns however the
+// table is scrolled. On the data pages the value, the only live figure, stands next to the
+// channel's name, rounded to the channel's own number of decimals.
 import { useEffect, useRef, useState } from 'preact/hooks';
 import type { ViewProps } from './registry';
 import { useViewData, useViewReports } from './ResultChart';
+import { fixed } from '../numbers';
 
 type Cell = string | number;
 
@@ -15,9 +19,24 @@ interface Data {
 
 const ROW_HEIGHT = 24;
 const SPARE_ROWS = 10;
+/// Where the channel properties "Name" and "Dec" stand in a row.
+const NAME = 1;
+const DEC = 6;
+/// Column widths by heading position; the value column takes VALUE_WIDTH.
+const WIDTHS = [50, 220, 110, 50, 100, 80, 50, 60];
+const OTHER_WIDTH = 90;
+const VALUE_WIDTH = 110;
 
+/// A property as its column shows it: numbers without the binary noise of their storage.
 function cellText(c: Cell): string {
   return typeof c === 'number' ? String(Math.round(c * 1e6) / 1e6) : c;
+}
+
+/// The channel's value with its "Dec" decimals (0 to 9; other counts read as 2).
+export function valueText(value: Cell, dec: Cell): string {
+  if (typeof value !== 'number') return value;
+  const n = typeof dec === 'number' && Number.isInteger(dec) && dec >= 0 && dec <= 9 ? dec : 2;
+  return fixed(value, n);
 }
 
 export function ChannelTable(_: ViewProps) {
@@ -41,10 +60,14 @@ export function ChannelTable(_: ViewProps) {
   }, [page]);
   if (!data) return <div class="channel-table" />;
   const shown = data.pages[page];
-  const columns = shown.values ? [...data.headings, data.valueHeading] : data.headings;
+  // Columns as positions into a row; -1 is the value, placed after the name.
+  const columns = data.headings.map((_, i) => i);
+  if (shown.values) columns.splice(NAME + 1, 0, -1);
+  const headingOf = (c: number) => (c < 0 ? data.valueHeading : data.headings[c]);
+  const widthOf = (c: number) => (c < 0 ? VALUE_WIDTH : (WIDTHS[c] ?? OTHER_WIDTH));
   const first = Math.max(0, Math.floor(top / ROW_HEIGHT) - SPARE_ROWS);
   const last = Math.min(shown.rows.length, Math.ceil((top + height) / ROW_HEIGHT) + SPARE_ROWS);
-  const template = `60px 220px 120px 50px 110px 110px 50px 60px repeat(${columns.length - 8}, 90px)`;
+  const width = columns.reduce((w, c) => w + widthOf(c), 0);
   return (
     <div class="channel-table" data-result-view="24">
       <div class="pages">
@@ -55,24 +78,38 @@ export function ChannelTable(_: ViewProps) {
         ))}
       </div>
       <div class="table-body" ref={body} onScroll={(e) => setTop((e.target as HTMLDivElement).scrollTop)}>
-        <div class="table-row heading" style={{ gridTemplateColumns: template }}>
-          {columns.map((h) => (
-            <div key={h}>{h}</div>
-          ))}
-        </div>
-        <div style={{ height: `${shown.rows.length * ROW_HEIGHT}px`, position: 'relative' }} data-rows={shown.rows.length}>
-          {shown.rows.slice(first, last).map((index, n) => {
-            const row = data.rows[index];
-            const cells = shown.values ? row : row.slice(0, data.headings.length);
-            return (
-              <div key={index} class="table-row" data-row={index} style={{ gridTemplateColumns: template, top: `${(first + n) * ROW_HEIGHT}px` }}>
-                {cells.map((c, i) => (
-                  <div key={i}>{cellText(c)}</div>
-                ))}
-              </div>
-            );
-          })}
-        </div>
+        <table style={{ width: `${width}px` }} data-rows={shown.rows.length}>
+          <colgroup>
+            {columns.map((c) => (
+              <col key={c} style={{ width: `${widthOf(c)}px` }} />
+            ))}
+          </colgroup>
+          <thead>
+            <tr>
+              {columns.map((c) => (
+                <th key={c} data-column={c < 0 ? 'value' : data.headings[c]} class={c < 0 ? 'value' : ''}>
+                  {headingOf(c)}
+                </th>
+              ))}
+            </tr>
+          </thead>
+          <tbody>
+            <tr class="spacer" style={{ height: `${first * ROW_HEIGHT}px` }} />
+            {shown.rows.slice(first, last).map((index) => {
+              const row = data.rows[index];
+              return (
+                <tr key={index} data-row={index}>
+                  {columns.map((c) => (
+                    <td key={c} class={c < 0 ? 'value' : typeof row[c] === 'number' ? 'number' : ''}>
+                      {c < 0 ? valueText(row[row.length - 1], row[DEC]) : cellText(row[c])}
+                    </td>
+                  ))}
+                </tr>
+              );
+            })}
+            <tr class="spacer" style={{ height: `${(shown.rows.length - last) * ROW_HEIGHT}px` }} />
+          </tbody>
+        </table>
       </div>
     </div>
   );

@@ -5,6 +5,7 @@
 import type { ComponentChildren } from 'preact';
 import { useEffect, useRef, useState } from 'preact/hooks';
 import { get, post } from '../api';
+import { drawChart } from '../plot';
 
 type Plotly = typeof import('plotly.js-dist-min').default;
 let plotly: Promise<Plotly> | null = null;
@@ -66,15 +67,15 @@ export function useViewReports(view: number): boolean {
   return opened;
 }
 
-/// One Plotly chart. `points` (the number of data points drawn) is written into `data-points`
+/// One Plotly chart, keeping the user's zoom and Chart Manager edits across refreshes. `points` (the number of data points drawn) is written into `data-points`
 /// once the chart is drawn.
 export function Plot(props: { tag: string; data: unknown[]; layout: Record<string, unknown>; points: number; class?: string }) {
   const el = useRef<HTMLDivElement>(null);
   useEffect(() => {
     let current = true;
-    loadPlotly().then(async (P) => {
+    loadPlotly().then(async () => {
       if (!current || !el.current) return;
-      await P.react(el.current, props.data, { margin: { l: 70, r: 70, t: 60, b: 60 }, ...props.layout }, { displaylogo: false, responsive: true });
+      await drawChart(el.current, props.data, { margin: { l: 70, r: 70, t: 60, b: 60 }, ...props.layout });
       el.current?.setAttribute('data-points', String(props.points));
     });
     return () => {
