@@ -8,6 +8,7 @@ strings, styles, sheet 1, sheet 2).
 import os
 import sys
 import zipfile
+import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 DATA = os.path.join(HERE, "..", "tests", "data")
@@ -26,15 +27,20 @@ for root, _, files in os.walk(DATA):
         if len(raw) > 200000:
             continue
         open(os.path.join(out, "raw-" + name), "wb").write(raw)
-        with zipfile.ZipFile(path) as z:
-            names = set(z.namelist())
-            parts = []
-            for part in ORDER:
-                data = z.read(part) if part in names else b""
+        count += 1
+        # The broken fixtures (a bad checksum, a damaged archive) are seeds as they stand; their
+        # parts cannot be taken apart.
+        try:
+            with zipfile.ZipFile(path) as z:
+                names = set(z.namelist())
                 # Targets written absolute or relative both resolve to these names.
-                parts.append(data)
+                parts = [z.read(part) if part in names else b"" for part in ORDER]
+        except (zipfile.BadZipFile, zipfile.LargeZipFile, zlib.error, NotImplementedError, OSError,
+                EOFError, ValueError) as e:
+            print("parts of", name, "not taken:", e)
+            continue
         open(os.path.join(out, "parts-" + name + ".txt"), "wb").write(b"\n----\n".join(parts))
-        count += 2
+        count += 1
 # A hand-made workbook in parts form that reads without error.
 MAIN = "http://schemas.openxmlformats.org/spreadsheetml/2006/main"
 REL = "http://schemas.openxmlformats.org/officeDocument/2006/relationships"
