@@ -4,8 +4,8 @@ import { get, post, type Message, type MenuEntry, type Status, type UiInfo } fro
 import { onTexts, resetTexts, t } from './i18n';
 import { go, useAddress } from './router';
 import { type ViewInfo } from './views/registry';
-import { copyGraph, graphOf, shownGraphs, type Graph } from './graphs';
-import { GraphMenu, runExportJpg, type MenuAt } from './GraphMenu';
+import { graphOf, shownGraphs, type Graph } from './graphs';
+import { GraphMenu, runCopy, runExportJpg, type MenuAt } from './GraphMenu';
 import { ChartManager } from './ChartManager';
 import { Cone, CrossSections } from './views/Pictures';
 import { Home } from './views/Home';
@@ -14,6 +14,7 @@ import { Forecast } from './views/Forecast';
 import { MessageList } from './views/MessageList';
 import { Help } from './views/Help';
 import { AboutBox } from './views/AboutBox';
+import { ExitDialog, type ExitAnswer } from './ExitDialog';
 import { Placeholder } from './views/Placeholder';
 import { StatusBar } from './StatusBar';
 import { ratioText } from './pace';
@@ -79,6 +80,8 @@ export function App() {
   const [graphMenu, setGraphMenu] = useState<MenuAt | null>(null);
   const [managed, setManaged] = useState<Graph | null>(null);
   const [notice, setNotice] = useState('');
+  /// "Exit": asked for confirmation, then the program's answer (what it stopped and saved).
+  const [exiting, setExiting] = useState<'asked' | ExitAnswer | null>(null);
   const [, setTextsVersion] = useState(0);
   const address = useAddress();
   const views = viewsOf(ui);
@@ -146,7 +149,7 @@ export function App() {
   }, [period]);
 
   const choose = (entry: MenuEntry) => {
-    if (entry.caption === 'Exit') return go('exit');
+    if (entry.caption === 'Exit') return setExiting('asked');
     if (entry.view < 0) return; // "Graph of Heat" and "Compare" do nothing
     if (entry.address === address && !ALWAYS_REOPEN.has(entry.address)) go('');
     else go(entry.address);
@@ -170,10 +173,15 @@ export function App() {
     setNotice(text);
     window.setTimeout(() => setNotice((n) => (n === text ? '' : n)), 6000);
   };
-  const exportShown = () => shownGraphs().forEach((g) => runExportJpg(g, showNotice));
+  // One notice for all the view's pictures, naming each file.
+  const exportShown = async () => {
+    const said: string[] = [];
+    for (const g of shownGraphs()) await runExportJpg(g, (text) => said.push(text));
+    if (said.length > 0) showNotice(said.join(' · '));
+  };
   const copyShown = () => {
     const first = shownGraphs()[0];
-    if (first) copyGraph(first).catch((e) => showNotice(String(e)));
+    if (first) runCopy(first, showNotice).catch((e) => showNotice(String(e)));
   };
   const editShown = () => {
     const first = shownGraphs().find((g) => g.kind === 'chart');
@@ -244,7 +252,7 @@ export function App() {
             })}
           </nav>
         )}
-        <main class="main-area" onContextMenu={graphContextMenu} data-view={view ? String(view.number) : address === 'exit' ? 'exit' : 'none'}>
+        <main class="main-area" onContextMenu={graphContextMenu} data-view={view ? String(view.number) : 'none'}>
           {/* A live view during a catch-up shows a strand computed ahead, not the one under the rolls. */}
           {view?.refreshed && status?.running && status.pace.state === 'catchup' && (
             <div class="catch-up-banner" role="status" data-hint={t('Catch-up')}>
@@ -256,8 +264,6 @@ export function App() {
             <Component refresh={refresh} running={status?.running ?? false} pace={status?.pace} />
           ) : address === 'message' ? null : address === 'help' ? (
             <Help />
-          ) : address === 'exit' ? (
-            <div class="placeholder">{t('The application window is closed. The program keeps running until it is stopped on its computer.')}</div>
           ) : view ? (
             <Placeholder title={view.title} />
           ) : null}
@@ -267,6 +273,7 @@ export function App() {
       </div>
       <StatusBar hint={hint || status?.hint || ''} status={status} />
       {about && <AboutBox onClose={() => setAbout(false)} />}
+      {exiting && <ExitDialog state={exiting} running={status?.running ?? false} onAnswer={setExiting} />}
       {graphMenu && (
         <GraphMenu at={graphMenu} onClose={() => setGraphMenu(null)} onChartManager={setManaged} onNotice={showNotice} />
       )}

@@ -1,8 +1,10 @@
 // "Chart Manager": titles, axis ranges and scaling, and each series' visibility, colour and line
-// width of a shown chart, applied to its Plotly element.
+// width of a shown chart, applied to its Plotly element and kept with it across the view's
+// refreshes until "Reset".
 import { useRef, useState } from 'preact/hooks';
 import { t } from './i18n';
 import { loadPlotly } from './graphs';
+import { keepEdits, resetChart } from './plot';
 
 interface PlotlyAxis {
   title?: { text?: string } | string;
@@ -114,14 +116,19 @@ export function ChartManager({ element, onClose }: { element: HTMLElement; onClo
     await P.relayout(el, layout);
     // Only what was changed, series by series: a series keeps its dashes, markers and colour
     // scale unless its colour or width is edited.
+    const restyled: Record<number, Record<string, unknown>> = {};
     for (const [i, s] of series.entries()) {
       const before = shown.current[i];
       const update: Record<string, unknown> = {};
       if (s.visible !== before.visible) update.visible = s.visible;
       if (s.color !== before.color) update[s.bar ? 'marker.color' : 'line.color'] = s.color;
       if (s.width !== before.width) update['line.width'] = s.width;
-      if (Object.keys(update).length > 0) await P.restyle(el, update, [i]);
+      if (Object.keys(update).length > 0) {
+        await P.restyle(el, update, [i]);
+        restyled[i] = update;
+      }
     }
+    keepEdits(el, { layout, series: restyled });
     onClose();
   };
 
@@ -180,6 +187,7 @@ export function ChartManager({ element, onClose }: { element: HTMLElement; onClo
           </tbody>
         </table>
         <div class="modal-buttons">
+          <button name="reset" data-hint={t('Back to the chart as the view draws it')} onClick={() => resetChart(el).finally(onClose)}>{t('Reset')}</button>
           <button name="cancel" onClick={onClose}>{t('Cancel')}</button>
           <button name="apply" onClick={() => apply().catch(() => onClose())}>{t('OK')}</button>
         </div>

@@ -17,13 +17,23 @@ interface Props {
   onNotice: (text: string) => void;
 }
 
-export async function runExportJpg(graph: Graph, onNotice: (text: string) => void) {
+/// "Export JPG" with its notice, which says where the picture went; returns the file's path.
+export async function runExportJpg(graph: Graph, onNotice: (text: string) => void): Promise<string | null> {
   try {
-    const file = await exportJpg(graph);
-    onNotice(`${t('Picture saved')}: ${file}`);
+    const saved = await exportJpg(graph);
+    const path = `${saved.folder}/${saved.file}`;
+    onNotice(`${t('Picture saved')}: ${path}`);
+    return path;
   } catch (e) {
     onNotice(e instanceof Error ? e.message : String(e));
+    return null;
   }
+}
+
+/// "Copy" with its notice.
+export async function runCopy(graph: Graph, onNotice: (text: string) => void) {
+  const how = await copyGraph(graph);
+  onNotice(how === 'copied' ? t('Picture copied to the clipboard') : t('This page has no clipboard (only on this computer or over HTTPS): the picture was downloaded'));
 }
 
 export function GraphMenu({ at, onClose, onChartManager, onNotice }: Props) {
@@ -45,7 +55,7 @@ export function GraphMenu({ at, onClose, onChartManager, onNotice }: Props) {
             {at.graph.kind === 'chart' && (
               <li data-action="chart-manager" onClick={act(() => onChartManager(at.graph))}>{t('Chart Manager')}</li>
             )}
-            <li data-action="copy" onClick={act(() => copyGraph(at.graph))}>{t('Copy')}</li>
+            <li data-action="copy" onClick={act(() => runCopy(at.graph, onNotice))}>{t('Copy')}</li>
           </>
         ) : (
           <>

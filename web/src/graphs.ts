@@ -6,7 +6,7 @@
 // (on the element or around it, e.g. "-K-"). A picture view marks the element holding its
 // <img> pictures with `data-picture` (the server's picture name, "cone" or "cross-sections")
 // and `data-tag`.
-import { postBytes, post } from './api';
+import { get, postBytes, post } from './api';
 
 type Plotly = typeof import('plotly.js-dist-min').default;
 let plotly: Promise<Plotly> | null = null;
@@ -20,11 +20,13 @@ export interface Graph {
   tag: string;
   /// The server's picture name of a picture view.
   picture?: string;
+  /// The chart's name within a view of several charts under one tag (`data-part`).
+  part?: string;
 }
 
 export function graphOf(element: Element | null): Graph | null {
   const chart = element?.closest<HTMLElement>('[data-chart]');
-  if (chart) return { element: chart, kind: 'chart', tag: tagOf(chart) };
+  if (chart) return { element: chart, kind: 'chart', tag: tagOf(chart), part: chart.dataset.part };
   const picture = element?.closest<HTMLElement>('[data-picture]');
   if (picture) return { element: picture, kind: 'picture', tag: tagOf(picture), picture: picture.dataset.picture };
   return null;
@@ -88,28 +90,36 @@ function download(url: string, name: string) {
   a.remove();
 }
 
-function baseName(graph: Graph): string {
-  return (graph.picture ?? 'chart') + (graph.tag ? graph.tag.replace(/-+$/, '') : '');
+/// The file name "Export JPG" gives the graph (heat, strand, tag, calculation), without ".jpg".
+async function baseName(graph: Graph): Promise<string> {
+  const tag = graph.kind === 'picture' ? (graph.picture === 'cone' ? '-U-' : '-CS-') : graph.tag;
+  const query = `tag=${encodeURIComponent(tag)}` + (graph.part ? `&part=${encodeURIComponent(graph.part)}` : '');
+  const { name } = await get<{ name: string }>(`/api/export/name?${query}`);
+  return name.replace(/\.jpg$/, '');
 }
 
-/// "Export JPG": the picture into the output folder; the server names the file. Returns its name.
-export async function exportJpg(graph: Graph): Promise<string> {
-  const answer =
-    graph.kind === 'picture'
-      ? await post<{ file: string }>(`/api/export/picture?view=${encodeURIComponent(graph.picture ?? '')}`)
-      : await postBytes<{ file: string }>(`/api/export/jpg?tag=${encodeURIComponent(graph.tag)}`, await blobOf(graph, 'jpeg'), 'image/jpeg');
-  return answer.file;
+export interface Saved {
+  file: string;
+  folder: string;
 }
 
-/// "Export To Jpg": the same picture as a download.
+/// "Export JPG": the picture into the output folder; the server names the file.
+export async function exportJpg(graph: Graph): Promise<Saved> {
+  if (graph.kind === 'picture') return post<Saved>(`/api/export/picture?view=${encodeURIComponent(graph.picture ?? '')}`);
+  const query = `tag=${encodeURIComponent(graph.tag)}` + (graph.part ? `&part=${encodeURIComponent(graph.part)}` : '');
+  return postBytes<Saved>(`/api/export/jpg?${query}`, await blobOf(graph, 'jpeg'), 'image/jpeg');
+}
+
+/// "Export To Jpg": the same picture as a download, under the same name.
 export async function exportToJpg(graph: Graph) {
-  if (graph.kind === 'picture') return download(`/api/picture/${graph.picture}.jpg`, baseName(graph) + '.jpg');
-  download(await dataUrlOf(graph, 'jpeg'), baseName(graph) + '.jpg');
+  const name = (await baseName(graph)) + '.jpg';
+  if (graph.kind === 'picture') return download(`/api/picture/${graph.picture}.jpg`, name);
+  download(await dataUrlOf(graph, 'jpeg'), name);
 }
 
 /// "Export": the picture in the chosen format as a download.
 export async function exportAs(graph: Graph, format: ImageFormat) {
-  download(await dataUrlOf(graph, format), `${baseName(graph)}.${format === 'jpeg' ? 'jpg' : format}`);
+  download(await dataUrlOf(graph, format), `${await baseName(graph)}.${format === 'jpeg' ? 'jpg' : format}`);
 }
 
 export async function printGraph(graph: Graph) {
@@ -131,8 +141,17 @@ export async function printGraph(graph: Graph) {
   window.setTimeout(() => frame.remove(), 1000);
 }
 
-/// "Copy": the picture on the clipboard (PNG).
-export async function copyGraph(graph: Graph) {
+/// "Copy": the picture on the clipboard (PNG). Browsers give pages the clipboard only on this
+/// computer's address or over HTTPS; elsewhere the picture is downloaded instead, and the
+/// answer says so.
+export async function copyGraph(graph: Graph): Promise<'copied' | 'downloaded'> {
   const blob = await blobOf(graph, 'png');
-  await navigator.clipboard.write([new ClipboardItem({ 'image/png': blob })]);
+  if (window.isSecureContext && navigator.clipboard?.write && typeof ClipboardItem !== 'undefined') {
+    await navigator.clipboard.write([new ClipboardItem({ 'image/png': blob })]);
+    return 'copied';
+  }
+  const url = URL.createObjectURL(blob);
+  download(url, (await baseName(graph)) + '.png');
+  window.setTimeout(() => URL.revokeObjectURL(url), 10000);
+  return 'downloaded';
 }

@@ -58,12 +58,8 @@ export function Chart(props: {
       gone = true;
     };
   }, [shows]);
-  const marks = props.tag ? { 'data-chart': props.name, 'data-tag': props.tag } : {};
+  // The chart's name within its editor names its picture file ("…Steel_3-density.jpg").
+  const part = props.name.toLowerCase().replace(/[^a-z0-9]+/g, '-').replace(/^-+|-+$/g, '').slice(0, 24);
+  const marks = props.tag ? { 'data-chart': props.name, 'data-tag': props.tag, 'data-part': part || undefined } : {};
   return <div class="editor-chart" ref={div} data-editor-chart={props.name} {...marks} style={{ height: `${props.height ?? 300}px` }} />;
-}
-
-/// The chart as a PNG picture ("data:image/png;base64,…").
-export async function chartPicture(div: HTMLDivElement): Promise<string> {
-  const Plotly = await loadPlotly();
-  return Plotly.toImage(div, { format: 'png', width: 800, height: 450 });
 }

@@ -2,7 +2,8 @@
 // its heat-transfer characteristic at the "Actual Input". The types are shown, not changed.
 import { useEffect, useRef, useState } from 'preact/hooks';
 import { t } from '../i18n';
-import { Chart, chartPicture } from './Chart';
+import { Chart } from './Chart';
+import { exportJpg, graphOf } from '../graphs';
 import { ChoiceField, EditorFrame, Group, NumberField, formatNumber } from './fields';
 import { useEditor } from './useEditor';
 
@@ -59,10 +60,13 @@ export function NozzleEditor() {
     const answer = await ed.action<Pick<NozzleShown, 'charts'>>('calculation');
     if (answer && shown) setShown({ ...shown, charts: answer.charts, failure: undefined });
   };
-  const exportChart = async (chart: 'NT' | 'N3', div: HTMLDivElement | null) => {
-    if (!div) return;
-    const answer = await ed.action<{ file: string }>('chart', { chart, type, picture: await chartPicture(div) });
-    if (answer) setSaved(answer.file);
+  // The same picture, name and folder as "Export JPG" of the toolbar and the context menu.
+  const exportChart = async (_chart: 'NT' | 'N3', div: HTMLDivElement | null) => {
+    const graph = graphOf(div);
+    if (!graph) return;
+    await exportJpg(graph)
+      .then((s) => setSaved(`${s.folder}/${s.file}`))
+      .catch((e) => ed.setNotice({ error: true, text: e instanceof Error ? e.message : String(e) }));
   };
 
   const s = shown;

@@ -7,7 +7,8 @@ import { ChoiceField, EditorFrame, Group, NumberField } from './fields';
 import { useEditor } from './useEditor';
 
 export function SlabEditor() {
-  const ed = useEditor('slab');
+  // Read-only during a run: leaving it then writes nothing.
+  const ed = useEditor('slab', { writeOnClose: (data) => data?.running !== true });
   const [live, setLive] = useState(true);
   const running = ed.data?.running === true;
   const nodes = ed.fields.Mode === 0;

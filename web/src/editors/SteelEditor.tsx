@@ -4,8 +4,8 @@
 import { Fragment } from 'preact';
 import { useEffect, useRef, useState } from 'preact/hooks';
 import { t } from '../i18n';
-import { copyGraph, graphOf } from '../graphs';
-import { Chart, chartPicture } from './Chart';
+import { copyGraph, exportJpg, graphOf } from '../graphs';
+import { Chart } from './Chart';
 import { EditorFrame, Group, formatNumber } from './fields';
 import { CellInput } from './CellInput';
 import { useEditor } from './useEditor';
@@ -33,16 +33,18 @@ export function SteelEditor() {
   const [chart, setChart] = useState(0);
   const [saved, setSaved] = useState<string | null>(null);
   const chartDiv = useRef<HTMLDivElement | null>(null);
-  const chartName = useRef('');
 
   useEffect(() => {
     if (ed.data) setShown(ed.data as unknown as SteelShown);
   }, [ed.data]);
 
+  // The same picture, name and folder as "Export JPG" of the toolbar and the context menu.
   const exportChart = async () => {
-    if (!chartDiv.current) return;
-    const answer = await ed.action<{ file: string }>('chart', { chart: chartName.current, picture: await chartPicture(chartDiv.current) });
-    if (answer) setSaved(answer.file);
+    const graph = graphOf(chartDiv.current);
+    if (!graph) return;
+    await exportJpg(graph)
+      .then((s) => setSaved(`${s.folder}/${s.file}`))
+      .catch((e) => ed.setNotice({ error: true, text: e instanceof Error ? e.message : String(e) }));
   };
 
   const recalculate = async () => {
@@ -63,7 +65,6 @@ export function SteelEditor() {
   const noRange = (e: string) => !Number(ed.fields[`${e}_min`]) && !Number(ed.fields[`${e}_max`]);
   const s = shown;
   const shownChart = s?.charts[Math.min(chart, (s?.charts.length ?? 1) - 1)];
-  chartName.current = shownChart?.name ?? '';
   const quality = s ? (s.phases.Quality === 1 ? 'Staniel steel' : 'Carbon') : '';
   return (
     <EditorFrame ed={ed} caption="Properties of steel">

@@ -38,8 +38,9 @@ export interface Editor {
 }
 
 export interface EditorOptions {
-  /// False for editors whose leaving writes nothing (their buttons write).
-  writeOnClose?: boolean;
+  /// False for editors whose leaving writes nothing (their buttons write); a function decides
+  /// from the editor's data at the moment it is left (read-only during a run: nothing to write).
+  writeOnClose?: boolean | ((data: EditorData | null) => boolean);
 }
 
 export function useEditor(name: string, options: EditorOptions = {}): Editor {
@@ -50,9 +51,11 @@ export function useEditor(name: string, options: EditorOptions = {}): Editor {
   const [notes, setNotes] = useState<Record<string, string>>({});
   const [notice, setNotice] = useState<{ error: boolean; text: string } | null>(null);
   const latest = useRef<Fields | null>(null);
+  const shownData = useRef<EditorData | null>(null);
   const base = `/api/editor/${name}`;
 
   const show = (d: EditorData) => {
+    shownData.current = d;
     setData(d);
     setFields(d.fields);
     latest.current = d.fields;
@@ -72,7 +75,8 @@ export function useEditor(name: string, options: EditorOptions = {}): Editor {
     const close = () => {
       if (closed) return;
       closed = true;
-      const body = writeOnClose && latest.current ? { fields: latest.current } : {};
+      const writes = typeof writeOnClose === 'function' ? writeOnClose(shownData.current) : writeOnClose;
+      const body = writes && latest.current ? { fields: latest.current } : {};
       post(`${base}/close`, body, true).catch(() => undefined);
     };
     window.addEventListener('pagehide', close);

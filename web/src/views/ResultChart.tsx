@@ -6,6 +6,7 @@ import type { ComponentChildren } from 'preact';
 import { useEffect, useRef, useState } from 'preact/hooks';
 import { get, post } from '../api';
 import { drawChart } from '../plot';
+import { reportPageError } from '../pageErrors';
 
 type Plotly = typeof import('plotly.js-dist-min').default;
 let plotly: Promise<Plotly> | null = null;
@@ -44,7 +45,7 @@ export function useViewData<T>(path: string | null, refresh: number): T | null {
     let current = true;
     get<T>(path)
       .then((d) => current && setData(d))
-      .catch(() => undefined);
+      .catch(reportPageError(path));
     return () => {
       current = false;
     };
@@ -69,7 +70,7 @@ export function useViewReports(view: number): boolean {
 
 /// One Plotly chart, keeping the user's zoom and Chart Manager edits across refreshes. `points` (the number of data points drawn) is written into `data-points`
 /// once the chart is drawn.
-export function Plot(props: { tag: string; data: unknown[]; layout: Record<string, unknown>; points: number; class?: string }) {
+export function Plot(props: { tag: string; part?: string; data: unknown[]; layout: Record<string, unknown>; points: number; class?: string }) {
   const el = useRef<HTMLDivElement>(null);
   useEffect(() => {
     let current = true;
@@ -77,7 +78,7 @@ export function Plot(props: { tag: string; data: unknown[]; layout: Record<strin
       if (!current || !el.current) return;
       await drawChart(el.current, props.data, { margin: { l: 70, r: 70, t: 60, b: 60 }, ...props.layout });
       el.current?.setAttribute('data-points', String(props.points));
-    });
+    }).catch(reportPageError(`Chart ${props.tag}`));
     return () => {
       current = false;
     };
@@ -88,7 +89,7 @@ export function Plot(props: { tag: string; data: unknown[]; layout: Record<strin
     },
     [],
   );
-  return <div class={'chart ' + (props.class ?? '')} ref={el} data-chart="" data-tag={props.tag} />;
+  return <div class={'chart ' + (props.class ?? '')} ref={el} data-chart="" data-tag={props.tag} data-part={props.part} />;
 }
 
 /// The view's frame: the charts, and a foot of text lines under them.

@@ -6,6 +6,9 @@ import { useEffect, useRef, useState } from 'preact/hooks';
 import { ApiFailure, get, post, type Pace, type UiInfo } from '../api';
 import { t } from '../i18n';
 import { paceText } from '../pace';
+import { drawChart } from '../plot';
+import { reportPageError } from '../pageErrors';
+import { TransientProgress } from './TransientProgress';
 import type { ViewProps } from './registry';
 
 interface Controls {
@@ -25,6 +28,8 @@ interface PanelAnswer {
   running: boolean;
   refused?: { code: number; text: string };
   file?: string;
+  /// Where "Save result" or "Write boundary" wrote.
+  folder?: string;
 }
 
 interface Chart {
@@ -32,10 +37,6 @@ interface Chart {
   x: number[];
   y: number[];
 }
-
-type Plotly = typeof import('plotly.js-dist-min').default;
-let plotly: Promise<Plotly> | null = null;
-const loadPlotly = () => (plotly ??= import('plotly.js-dist-min').then((m) => m.default));
 
 function NumberField(props: {
   name: keyof Controls;
@@ -85,12 +86,12 @@ export function Simulation({ refresh, running: runningNow, pace }: ViewProps) {
   };
 
   const draw = async () => {
-    const [data, Plotly] = await Promise.all([get<Chart>('/api/simulation/chart'), loadPlotly()]);
+    const data = await get<Chart>('/api/simulation/chart');
     if (!chart.current) return;
-    await Plotly.react(
+    await drawChart(
       chart.current,
       [
-        { type: 'bar', orientation: 'h', x: [data.castLength], y: [0], width: [0.5], name: t('Strand'), marker: { color: '#5d6d7e' } },
+        { type: 'bar', orientation: 'h', x: [data.castLength], y: [0], width: [0.5], name: t('Strand'), marker: { color: '#5d6d7e' }, hovertemplate: `${t('Casting length')}: %{x:.0f} mm<extra></extra>` },
         { type: 'scatter', mode: 'lines', x: data.x, y: data.y, name: t('Temperature'), yaxis: 'y2', line: { color: '#c0392b' } },
       ],
       {
@@ -100,7 +101,6 @@ export function Simulation({ refresh, running: runningNow, pace }: ViewProps) {
         yaxis2: { title: { text: t('Temperature [°C]') }, overlaying: 'y', side: 'right' },
         legend: { orientation: 'h', y: 1.08 },
       },
-      { displaylogo: false, responsive: true },
     );
     chart.current.setAttribute('data-points', String(data.x.length));
     chart.current.setAttribute('data-cast-length', String(data.castLength));
@@ -110,7 +110,7 @@ export function Simulation({ refresh, running: runningNow, pace }: ViewProps) {
     get<UiInfo>('/api/ui').then(setUi).catch(() => undefined);
     get<{ files: string[] }>('/api/files/input').then((f) => setFiles(f.files)).catch(() => undefined);
     post<PanelAnswer>('/api/simulation/open').then(apply).catch(() => undefined);
-    draw().catch(() => undefined);
+    draw().catch(reportPageError('Simulation chart'));
     // Leaving the view stores the controls, as closing the panel does; so does closing the page.
     const close = () => {
       if (latest.current) post('/api/simulation/close', latest.current, true).catch(() => undefined);
@@ -124,7 +124,7 @@ export function Simulation({ refresh, running: runningNow, pace }: ViewProps) {
   }, []);
 
   useEffect(() => {
-    if (refresh > 0) draw().catch(() => undefined);
+    if (refresh > 0) draw().catch(reportPageError('Simulation chart'));
   }, [refresh]);
   useEffect(() => setRunning(runningNow), [runningNow]);
 
@@ -134,14 +134,18 @@ export function Simulation({ refresh, running: runningNow, pace }: ViewProps) {
       const a = await post<PanelAnswer>(`/api/simulation/${action}`, withControls ? controls ?? {} : {});
       apply(a);
       if (a.refused) setNotice({ error: true, text: `${a.refused.code}: ${a.refused.text}` });
-      else if (a.file) setNotice({ error: false, text: `${t('Save result to file')}: ${a.file}` });
-      if (action === 'start') draw().catch(() => undefined);
+      else if (a.file) setNotice({ error: false, text: `${t('Save result to file')}: ${a.file} (${t('folder')} ${a.folder})` });
+      else if (action === 'save-boundary') setNotice({ error: false, text: `${t('Boundary conditions written to')} ${a.folder}` });
+      if (action === 'start') draw().catch(reportPageError('Simulation chart'));
     } catch (e) {
       if (e instanceof ApiFailure) setNotice({ error: true, text: `${e.error.code}: ${e.error.text}` });
     }
   };
 
-  if (!controls || !ui) return <div class="simulation" />;
+  // The chart's element exists from the first drawing on, so that the chart is drawn at once,
+  // whether a run goes on or not; the controls follow when the model has answered.
+  const chartElement = <div key="chart" class="chart" ref={chart} />;
+  if (!controls || !ui) return <div class="simulation">{chartElement}</div>;
   const set = (patch: Partial<Controls>) => setControls({ ...controls, ...patch });
   const [stepMin, stepMax] = ui.timeStepLimits;
   return (
@@ -192,6 +196,7 @@ export function Simulation({ refresh, running: runningNow, pace }: ViewProps) {
               ))}
             </select>
           </label>
+          <TransientProgress refresh={refresh} />
         </fieldset>
         <fieldset>
           <legend>{t('Simulation')}</legend>
@@ -212,7 +217,7 @@ export function Simulation({ refresh, running: runningNow, pace }: ViewProps) {
           {notice.text}
         </div>
       )}
-      <div class="chart" ref={chart} />
+      {chartElement}
     </div>
   );
 }

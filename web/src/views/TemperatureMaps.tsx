@@ -2,6 +2,7 @@
 // strand with the 14 levels the server computes, from yellow through red to blue.
 import { useMemo } from 'preact/hooks';
 import type { ViewProps } from './registry';
+import { fixed } from '../numbers';
 import { type Frame, Plot, ViewFrame, useViewData, useViewReports } from './ResultChart';
 
 interface MapData {
@@ -44,7 +45,7 @@ function contour(map: MapData, data: Data, levels: number[], showscale: boolean)
     x: map.x,
     y: map.y,
     z: map.z.map((row) => row.map((t) => levelOf(t, levels))),
-    text: map.z.map((row) => row.map((t) => `${t.toFixed(1)} °C`)),
+    text: map.z.map((row) => row.map((t) => `${fixed(t, 1)} °C`)),
     hoverinfo: 'x+y+text',
     zmin: 0,
     zmax: n - 1,
@@ -80,7 +81,7 @@ export function TemperatureMaps({ refresh, surface }: ViewProps & { surface: boo
   return (
     <ViewFrame view={view}>
       {plots.map((p, i) => (
-        <Plot key={i} tag={data!.tag} class="half" {...p} />
+        <Plot key={i} tag={data!.tag} part={`${surface ? 'surface' : 'field'}-${i === 0 ? 'thickness' : 'width'}`} class="half" {...p} />
       ))}
     </ViewFrame>
   );
