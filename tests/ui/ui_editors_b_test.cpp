@@ -96,7 +96,8 @@ TEST_F(UiEditorsBTest, SteelFilesAreChosenFromTheFoldersAndExportedWhole) {
 
   auto exported = Post("/api/editor/steels/export");
   ASSERT_EQ(exported->status, 200);
-  for (const auto& name : Json(exported)["files"])
+  const json files = Json(exported)["files"];  // kept: a loop over a temporary's part would not
+  for (const auto& name : files)
     EXPECT_TRUE(fs::is_regular_file(fs::path(Setting->DirOutput) / name.get<std::string>()))
         << name;
 
