@@ -24,3 +24,5 @@ if [ -n "$missing" ]; then
   apt-get install -y -q --no-install-recommends $missing fonts-dejavu-core
 fi
 (cd web && npm ci --no-audit --no-fund)
+# The plant link's OPC UA gateway and simulator (TypeScript on Node.js), from its committed lock.
+(cd link && npm ci --no-audit --no-fund)

@@ -18,6 +18,7 @@
 #include "app/report_message.h"
 #include "app/setting.h"
 #include "forecast/forecast_command.h"
+#include "link/link_command.h"
 #include "material/steel_export.h"
 #include "ui/ui_guard.h"
 #include "ui/ui_server.h"
@@ -121,7 +122,8 @@ class TPaceForThisRun {
 
 // Runs the model until SIGINT or SIGTERM, then shuts it down in order.
 int Serve(const std::vector<std::string>& args, const std::string& caster, bool start,
-          int data_port, tavora::TUiOptions ui, const TServePace& pace) {
+          int data_port, tavora::TUiOptions ui, const TServePace& pace,
+          const std::optional<tavora::TServeLink>& link = std::nullopt) {
   using namespace tavora;
   sigset_t signals = BlockStopSignals();
   // The message list exists before the model, so that the start-up's reports reach it.
@@ -140,6 +142,8 @@ int Serve(const std::vector<std::string>& args, const std::string& caster, bool 
     std::cerr << "tavora: warning: the user interface listens on " << ui_host
               << ", beyond this computer: anyone who reaches that address can open it\n";
   std::cout << "open " << user_interface.Address() << " in a browser" << std::endl;
+  // The demonstration's run takes the plant's values as they come.
+  if (link && link->OutsideInputs && Setting) Setting->CalcultionMode = 1;
   // The simulation's set-up first: the data server's writers then find a complete model.
   if (start) {
     DMglobal->StartofSimulation();
@@ -152,6 +156,10 @@ int Serve(const std::vector<std::string>& args, const std::string& caster, bool 
     return 1;
   }
   AnnounceServers(std::cout);
+  // The gateway goes before the model: its last heartbeat says the model has stopped.
+  std::unique_ptr<TLinkKeeper> plant_link;
+  if (link && !(plant_link = StartServeLink(*link, user_interface.Address(), std::cerr)))
+    return 1;
   int received = 0;
   sigwait(&signals, &received);
   std::cout << "stopping" << std::endl;
@@ -214,6 +222,30 @@ int main(int argc, char** argv) {
   serve->add_option("--ui-host", ui.Host, "address the web user interface listens on");
   serve->add_option("--web-root", web_root, "folder of the built front end")
       ->check(CLI::ExistingDirectory);
+
+  std::string serve_link;
+  serve->add_option("--link", serve_link, "plant link: start the OPC UA gateway with this mapping file")
+      ->check(CLI::ExistingFile);
+
+  TLinkOptions link_options;
+  bool link_demo = false;
+  int link_demo_port = 48410;
+  auto* link = app.add_subcommand(
+      "link",
+      "plant link: the OPC UA gateway between the caster's controllers and the model (beside "
+      "`tavora serve`), or --demo: plant simulator, gateway and model together on loopback");
+  link->add_option("config", link_options.Config, "mapping file (JSON)")
+      ->check(CLI::ExistingFile);
+  link->add_option("--model", link_options.Model,
+                   "address of the model's user interface (default http://127.0.0.1:8080/)");
+  link->add_option("--endpoint", link_options.Endpoint,
+                   "OPC UA endpoint instead of the mapping file's");
+  link->add_flag("--demo", link_demo,
+                 "the demonstration: plant simulator, gateway and a live model on loopback");
+  link->add_option("--opc-port", link_demo_port, "port of the demonstration's plant simulator")
+      ->check(CLI::Range(1, 65535));
+  link->add_option("--ui-port", ui.Port, "port of the demonstration's web user interface")
+      ->check(CLI::Range(0, 65535));
 
   TForecastOptions forecast_options;
   double forecast_speed = 0, forecast_tcast = 0, forecast_limit = 0;
@@ -280,7 +312,24 @@ int main(int argc, char** argv) {
     TServePace pace;
     if (*pace_option) pace.pace = ParsePace(serve_pace);
     if (*catch_up_option) pace.catch_up = serve_catch_up;
-    return Serve(Arguments(argc, argv), serve_caster, serve_start, data_port, std::move(ui), pace);
+    std::optional<TServeLink> served_link;
+    if (!serve_link.empty()) served_link = TServeLink{{serve_link, {}, {}}, false};
+    return Serve(Arguments(argc, argv), serve_caster, serve_start, data_port, data_host,
+                 std::move(ui), pace,
+                 served_link);
+  }
+  if (link->parsed()) {
+    if (!link_demo) {
+      if (link_options.Config.empty()) {
+        std::cerr << "tavora link: a mapping file is needed (or --demo)\n";
+        return 2;
+      }
+      return RunLinkCommand(link_options, std::cerr);
+    }
+    TLinkDemo demo(link_demo_port);
+    if (!demo.Start(std::cerr)) return 1;
+    ui.WebRoot = FindWebRoot({});
+    return Serve(Arguments(argc, argv), {}, true, 0, {}, std::move(ui), {}, demo.ServeLink());
   }
   if (verify->parsed()) {
     TApplication application(Arguments(argc, argv));

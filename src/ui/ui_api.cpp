@@ -15,6 +15,7 @@
 #include "caster/heat.h"
 #include "results/temperature_file.h"
 #include "ui/compact_answer.h"
+#include "ui/link_api.h"
 #include "ui/picture_api.h"
 #include "ui/ui_guard.h"
 #include "views/about.h"
@@ -426,6 +427,7 @@ void TUiApi::Register(httplib::Server& http) {
   RegisterResultViews(http);
   forecast_.Register(http, run_mutex_);
   RegisterEditors(http);
+  RegisterLinkApi(http, run_mutex_);
 
   for (const char* action :
        {"open", "close", "change", "start", "stop", "erase", "save-result", "save-boundary"})
