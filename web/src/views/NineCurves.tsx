@@ -1,7 +1,8 @@
 // Nine temperature curves (view 18): lines at a 3 × 3 grid of the cross-section.
 import { useMemo } from 'preact/hooks';
 import type { ViewProps } from './registry';
-import { type Frame, type Series, Plot, ViewFrame, frameShapes, lengthAxis, lines, pointCount, temperatureAxis, useViewData, useViewReports } from './ResultChart';
+import { t } from '../i18n';
+import { type Frame, type Series, Plot, ViewFrame, extendedFoot, frameShapes, lengthAxis, lines, pointCount, temperatureAxis, useViewData, useViewReports } from './ResultChart';
 
 interface Data extends Frame {
   tag: string;
@@ -21,7 +22,12 @@ export function NineCurves({ refresh }: ViewProps) {
         title: { text: data.title, font: { size: 14 } },
         xaxis: lengthAxis(data),
         yaxis: temperatureAxis(data),
-        legend: { orientation: 'h', y: -0.15 },
+        // The titles "11" … "33" are positions: say which.
+        legend: {
+          orientation: 'h',
+          y: -0.15,
+          title: { text: t('First digit: thickness (1 small radius, 2 middle, 3 large radius); second: width (1 centre, 2 half, 3 narrow face)') + '<br>' },
+        },
         shapes,
         annotations,
       },
@@ -29,7 +35,7 @@ export function NineCurves({ refresh }: ViewProps) {
     };
   }, [data]);
   return (
-    <ViewFrame view={18} foot={data?.foot}>
+    <ViewFrame view={18} foot={extendedFoot(data?.foot)}>
       {plot && <Plot tag={data!.tag} {...plot} />}
     </ViewFrame>
   );

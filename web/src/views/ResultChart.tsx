@@ -5,6 +5,7 @@
 import type { ComponentChildren } from 'preact';
 import { useEffect, useRef, useState } from 'preact/hooks';
 import { get, post } from '../api';
+import { t } from '../i18n';
 import { drawChart } from '../plot';
 import { reportPageError } from '../pageErrors';
 
@@ -78,6 +79,7 @@ export function Plot(props: { tag: string; part?: string; data: unknown[]; layou
       if (!current || !el.current) return;
       await drawChart(el.current, props.data, { margin: { l: 70, r: 70, t: 60, b: 60 }, ...props.layout });
       el.current?.setAttribute('data-points', String(props.points));
+      el.current?.setAttribute('data-draws', String(Number(el.current.getAttribute('data-draws') ?? 0) + 1));
     }).catch(reportPageError(`Chart ${props.tag}`));
     return () => {
       current = false;
@@ -140,3 +142,9 @@ export const lines = (series: Series[], extra: Record<string, unknown> = {}) =>
   series.map((s) => ({ type: 'scatter', mode: 'lines', name: s.name, x: s.x, y: s.y, ...extra }));
 
 export const pointCount = (series: Series[]) => series.reduce((n, s) => n + s.x.length, 0);
+
+/// The extended foot as it reads on the page: its first line, the cast length, said as such.
+export function extendedFoot(foot: string[] | undefined): string[] | undefined {
+  if (!foot || foot.length === 0) return foot;
+  return [`${t('Casting length')} [mm]: ${foot[0]}`, ...foot.slice(1)];
+}

@@ -1,7 +1,7 @@
 // Temperature history (view 12): six temperature lines along the strand and the shell.
 import { useMemo } from 'preact/hooks';
 import type { ViewProps } from './registry';
-import { type Frame, type Series, Plot, ViewFrame, frameShapes, lengthAxis, lines, pointCount, temperatureAxis, useViewData, useViewReports } from './ResultChart';
+import { type Frame, type Series, Plot, ViewFrame, extendedFoot, frameShapes, lengthAxis, lines, pointCount, temperatureAxis, useViewData, useViewReports } from './ResultChart';
 
 interface Data extends Frame {
   tag: string;
@@ -37,7 +37,7 @@ export function TemperatureHistory({ refresh }: ViewProps) {
     };
   }, [data]);
   return (
-    <ViewFrame view={12} foot={data?.foot}>
+    <ViewFrame view={12} foot={extendedFoot(data?.foot)}>
       {plot && <Plot tag={data!.tag} {...plot} />}
       {data?.accuracy && <div class="hint-line accuracy">{data.accuracy}</div>}
     </ViewFrame>

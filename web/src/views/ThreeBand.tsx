@@ -2,6 +2,7 @@
 // liquid lengths over the thickness, and the zones' water flow per face, one band each.
 import { useMemo } from 'preact/hooks';
 import type { ViewProps } from './registry';
+import { fixed } from '../numbers';
 import { type Frame, type Series, Plot, ViewFrame, frameShapes, lines, pointCount, useViewData, useViewReports } from './ResultChart';
 
 interface Bars extends Series {
@@ -33,16 +34,18 @@ export function ThreeBand({ refresh }: ViewProps) {
   const plot = useMemo(() => {
     if (!data) return null;
     const { shapes, annotations } = frameShapes(data, 'y3');
+    // A pyrometer that measures nothing (0 °C) has no marker and reads "–", not "0.0 °C".
+    const measured = (p: Pyrometer) => (p.measured > 0 ? `${fixed(p.measured, 1)} °C` : '–');
     const pyrometers = {
       type: 'scatter', mode: 'markers', name: 'Pyrometer', yaxis: 'y3',
-      x: data.pyrometers.map((p) => p.at), y: data.pyrometers.map((p) => p.measured),
-      text: data.pyrometers.map((p) => `${p.label}: ${p.measured.toFixed(1)} / ${p.calculated.toFixed(1)} °C`),
+      x: data.pyrometers.map((p) => p.at), y: data.pyrometers.map((p) => (p.measured > 0 ? p.measured : null)),
+      text: data.pyrometers.map((p) => `${p.label}: ${measured(p)} / ${fixed(p.calculated, 1)} °C`),
       marker: { symbol: 'diamond', size: 9, color: '#000' },
     };
     const boxes = [
       { xref: 'paper', yref: 'paper', x: 0.01, y: 0.99, xanchor: 'left', yanchor: 'top', align: 'left', showarrow: false, bgcolor: 'rgba(255,255,255,0.85)', bordercolor: '#888', text: data.heat.slice(1).join('<br>'), font: { size: 11 } },
       ...(data.pyrometers.length
-        ? [{ xref: 'paper', yref: 'paper', x: 0.99, y: 0.99, xanchor: 'right', yanchor: 'top', align: 'left', showarrow: false, bgcolor: 'rgba(255,255,255,0.85)', bordercolor: '#888', text: data.pyrometers.map((p) => `${p.label} ${p.at.toFixed(0)} mm: ${p.measured.toFixed(1)} / ${p.calculated.toFixed(1)} °C`).join('<br>'), font: { size: 11 } }]
+        ? [{ xref: 'paper', yref: 'paper', x: 0.99, y: 0.99, xanchor: 'right', yanchor: 'top', align: 'left', showarrow: false, bgcolor: 'rgba(255,255,255,0.85)', bordercolor: '#888', text: data.pyrometers.map((p) => `${p.label} ${fixed(p.at, 0)} mm: ${measured(p)} / ${fixed(p.calculated, 1)} °C`).join('<br>'), font: { size: 11 } }]
         : []),
     ];
     return {
