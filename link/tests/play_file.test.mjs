@@ -13,6 +13,12 @@ test('rows are timed from the first, empty cells keep, "bad" marks a failed read
   assert.deepEqual(f.rows[2].cells.get('speed'), { bad: true });
 });
 
+test('a transient file plays as it is: dated times, interpolation marks read', () => {
+  const f = parsePlayFile('time,speed:linear,tcast:hold\n2026-12-14 23:59:30,1.0,1560\n2026-12-15 00:00:10,0.7,1555\n', 't.csv');
+  assert.deepEqual(f.columns, ['speed', 'tcast']);
+  assert.deepEqual(f.rows.map((r) => r.time), [0, 40]);
+});
+
 test('a broken history is refused with its line', () => {
   const cases = [
     ['speed,time\n1,0\n', /h.csv:1: the first column must be "time"/],
