@@ -27,6 +27,15 @@ interface SteelShown {
   files: { folder: string; files: string[] }[];
 }
 
+/// The viscosity is a property of the melt: below the solidus the tables hold a stand-in for
+/// "solid" (some 10^18 mPa·s) that would flatten the whole curve. Shown from the solidus up, on a
+/// logarithmic axis, as it spans decades through the mushy zone.
+function viscosityAsLiquid(c: SteelChart | undefined, solidus: number | undefined): SteelChart | undefined {
+  if (!c || c.name !== 'Viscosity' || !(Number(solidus) > 0)) return c;
+  const keep = c.x.map((t) => t >= Number(solidus));
+  return { ...c, x: c.x.filter((_, i) => keep[i]), y: c.y.filter((_, i) => keep[i]) };
+}
+
 export function SteelEditor() {
   const ed = useEditor('steels');
   const [shown, setShown] = useState<SteelShown | null>(null);
@@ -64,7 +73,7 @@ export function SteelEditor() {
   // of its range (the range check itself still says so when a range is changed).
   const noRange = (e: string) => !Number(ed.fields[`${e}_min`]) && !Number(ed.fields[`${e}_max`]);
   const s = shown;
-  const shownChart = s?.charts[Math.min(chart, (s?.charts.length ?? 1) - 1)];
+  const shownChart = viscosityAsLiquid(s?.charts[Math.min(chart, (s?.charts.length ?? 1) - 1)], s?.phases.TSolidus);
   const quality = s ? (s.phases.Quality === 1 ? 'Staniel steel' : 'Carbon') : '';
   return (
     <EditorFrame ed={ed} caption="Properties of steel">
@@ -176,6 +185,7 @@ export function SteelEditor() {
                 traces={[{ name: shownChart.name, x: shownChart.x, y: shownChart.y }]}
                 xTitle="Temperature [°C]"
                 yTitle={shownChart.axis}
+                yAxis={shownChart.name === 'Viscosity' ? { type: 'log' } : undefined}
                 height={340}
               />
             )}

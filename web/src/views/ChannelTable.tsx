@@ -87,7 +87,7 @@ export function ChannelTable(_: ViewProps) {
           <thead>
             <tr>
               {columns.map((c) => (
-                <th key={c} data-column={c < 0 ? 'value' : data.headings[c]} class={c < 0 ? 'value' : ''}>
+                <th key={c} data-column={c < 0 ? 'value' : data.headings[c]} class={c < 0 ? 'value' : typeof data.rows[shown.rows[0]]?.[c] === 'number' ? 'number' : ''}>
                   {headingOf(c)}
                 </th>
               ))}

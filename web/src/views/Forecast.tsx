@@ -5,6 +5,7 @@
 import { useEffect, useRef, useState } from 'preact/hooks';
 import { ApiFailure, get, post } from '../api';
 import { t } from '../i18n';
+import { drawChart } from '../plot';
 import type { ViewProps } from './registry';
 
 interface Measures {
@@ -99,9 +100,6 @@ interface Inputs {
   advice: boolean;
 }
 
-type Plotly = typeof import('plotly.js-dist-min').default;
-let plotly: Promise<Plotly> | null = null;
-const loadPlotly = () => (plotly ??= import('plotly.js-dist-min').then((m) => m.default));
 
 const minutes = (seconds: number) => `${Math.floor(seconds / 60)}:${String(Math.round(seconds % 60)).padStart(2, '0')}`;
 const mm = (v: number | null | undefined, end: number) =>
@@ -191,7 +189,6 @@ export function Forecast({ refresh }: ViewProps) {
   }, [state]);
 
   const draw = async (s: ForecastState) => {
-    const Plotly = await loadPlotly();
     if (!lengths.current || !surface.current) return;
     const r = s.result;
     const x = r ? r.series.time.map((v) => v / 60) : [];
@@ -214,7 +211,7 @@ export function Forecast({ refresh }: ViewProps) {
       showlegend: false,
     });
     const live = s.live.running ? s.live.now : null;
-    await Plotly.react(
+    await drawChart(
       lengths.current,
       [
         ...(r ? [
@@ -230,7 +227,7 @@ export function Forecast({ refresh }: ViewProps) {
       { displaylogo: false, responsive: true },
     );
     const colors = ['#117a65', '#b9770e', '#6c3483', '#1f618d', '#a04000'];
-    await Plotly.react(
+    await drawChart(
       surface.current,
       [
         ...(r ? [

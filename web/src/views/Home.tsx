@@ -47,7 +47,8 @@ function Drawing({ d }: { d: Overview['drawing'] }) {
   const minX = Math.min(...xs), maxX = Math.max(...xs);
   const minY = Math.min(...ys), maxY = Math.max(...ys);
   const size = Math.max(maxX - minX, maxY - minY, 1);
-  const pad = size * 0.08;
+  // Room for the labels beside the strand (the segment labels stand left of the vertical part).
+  const pad = size * 0.12;
   const band = Math.max(d.thickness, size / 70);
   const font = size / 45;
   const points = xs.map((x, i) => `${x},${ys[i]}`).join(' ');
