@@ -96,8 +96,8 @@ TEST_F(UiEditorsBTest, SteelFilesAreChosenFromTheFoldersAndExportedWhole) {
 
   auto exported = Post("/api/editor/steels/export");
   ASSERT_EQ(exported->status, 200);
-  const json files = Json(exported)["files"];  // kept: a loop over a temporary's part would not
-  for (const auto& name : files)
+  const json exported_files = Json(exported)["files"];  // kept while the loop walks it
+  for (const auto& name : exported_files)
     EXPECT_TRUE(fs::is_regular_file(fs::path(Setting->DirOutput) / name.get<std::string>()))
         << name;
 
