@@ -32,6 +32,7 @@ std::unique_ptr<TDMglobal> DMglobal;
 
 namespace {
 constexpr int kScheduleMain = 0, kScheduleInput = 1, kScheduleOutput = 2;
+constexpr int kCodeBoundaryNotWritten = 854;
 }
 
 void TDMglobal::StartLog() {
@@ -258,7 +259,12 @@ void TDMglobal::StopofSimulation() {
 }
 
 std::filesystem::path TDMglobal::SaveXLSfield() {
-  if (!fStartYes) {
+  // A stopped run's last computed state is saved as well: stopping first and saving then is what
+  // an engineer does, and the state is still in the store. Refused only when nothing was
+  // computed yet.
+  const auto field = InitData && InitData->VoTemperature ? InitData->VoTemperature->Snapshot()
+                                                         : nullptr;
+  if (!fStartYes && !(field && field->HasField() && field->NumberCalculation > 0)) {
     ReportMessage(kKindError, 514, Translate("Do not save, simulation do not run"));
     return {};
   }
@@ -285,7 +291,11 @@ void TDMglobal::WriteBoundaryCondition() {
   try {
     if (InitData && InitData->VoBoundaryCondition)
       InitData->VoBoundaryCondition->WriteBondaryCondition();
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    // Swallowed for the run, but the user who pressed the button learns of it.
+    LastErrorCode = kCodeBoundaryNotWritten;
+    ReportMessage(kKindError, kCodeBoundaryNotWritten,
+                  std::string("Boundary conditions not written: ") + e.what());
   }
 }
 

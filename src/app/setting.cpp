@@ -9,6 +9,7 @@
 
 #include "app/init_data.h"
 #include "app/report_message.h"
+#include "app/ui_language.h"
 #include "platform/number_format.h"
 #include "platform/paths.h"
 #include "platform/workbook.h"
@@ -20,7 +21,8 @@ namespace fs = std::filesystem;
 std::unique_ptr<ToSetting> Setting;
 
 std::string Translate(std::string_view text) {
-  return Setting ? Setting->Translate(text) : std::string(text);
+  // Through the dictionary, in the language the user chose (ui_language.h).
+  return Setting ? ShownText(*Setting, text) : std::string(text);
 }
 
 namespace {
@@ -162,6 +164,7 @@ void ToSetting::ReadCFG() {
           ReadCatchUpTime(number(-1), text);
       } else if (group == "Language" && key == "Language") {
         iLang = cfg.IntOr(2, row, 0);
+        SetShownLanguage(iLang);
       } else if (group == "Server" && key == "DataBindAddress") {
         if (!text.empty()) DataServerAddress = text;
       } else if (group == "Limit") {
@@ -257,7 +260,8 @@ void ToSetting::WriteCFG() {
   int row = 1;
   for (const auto& [key, value] : Dictionary()) {
     tr.SetText(0, row, key);
-    tr.SetText(1, row, value);
+    // A text not translated yet gets the program's own Czech text, where it has one.
+    tr.SetText(1, row, value == key ? BuiltInCzech(key).value_or(value) : value);
     ++row;
   }
   book.Save(lXLSConfigName);

@@ -601,9 +601,10 @@ void TKontiModel::UpdateSubSteps() {
   if (parts > substeps_reported_) {
     substeps_reported_ = parts;
     ReportMessage(kKindWarning, 130,
-                  Format("Time step %.3f s (longer step %.3f s) above the stability limit %.4f s: "
-                         "each step computed in %d parts (longest part %.4f s)",
-                         ckk_step_, longest, limit, parts, longest / parts));
+                  Format("Every second step is %.3f s (1.5 x the time step %.3f s), longer than "
+                         "the stability limit %.4f s: each step computed in %d parts of at most "
+                         "%.4f s",
+                         longest, ckk_step_, limit, parts, longest / parts));
   }
 }
 

@@ -24,9 +24,17 @@ bool KnownPictureTag(std::string_view tag) {
   return false;
 }
 
-std::string ExportName(int heat, int strand, std::string_view tag, int calculation) {
-  return std::to_string(heat) + "-" + std::to_string(strand) + std::string(tag) +
-         std::to_string(calculation) + ".jpg";
+std::string ExportName(int heat, int strand, std::string_view tag, int calculation,
+                       std::string_view part) {
+  std::string name = std::to_string(heat) + "-" + std::to_string(strand) + std::string(tag) +
+                     std::to_string(calculation);
+  if (!part.empty()) name += "-" + std::string(part);
+  return name + ".jpg";
+}
+
+bool ValidPart(std::string_view part) {
+  return !part.empty() && part.size() <= 24 && part[0] != '-' &&
+         part.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789-") == std::string_view::npos;
 }
 
 bool LooksLikeJpeg(std::string_view bytes) {
@@ -40,11 +48,12 @@ bool LooksLikeJpeg(std::string_view bytes) {
          height <= kMaxSide;
 }
 
-std::string ExportPicture(const TExportTarget& target, std::string_view tag,
-                          std::string_view jpeg) {
+std::string ExportPicture(const TExportTarget& target, std::string_view tag, std::string_view jpeg,
+                          std::string_view part) {
   if (!KnownPictureTag(tag)) throw std::invalid_argument("unknown picture tag");
+  if (!part.empty() && !ValidPart(part)) throw std::invalid_argument("unknown chart name");
   if (!LooksLikeJpeg(jpeg)) throw std::invalid_argument("not a JPEG picture");
-  const std::string name = ExportName(target.Heat, target.Strand, tag, target.Calculation);
+  const std::string name = ExportName(target.Heat, target.Strand, tag, target.Calculation, part);
   std::error_code ec;
   std::filesystem::create_directories(target.Folder, ec);
   WriteFileWhole(target.Folder / name, jpeg);

@@ -13,8 +13,13 @@ namespace tavora {
 /// the steel's property charts, "-NT-" and "-N3-" of the nozzle charts).
 bool KnownPictureTag(std::string_view tag);
 
-/// heat + "-" + strand + tag + calculation + ".jpg".
-std::string ExportName(int heat, int strand, std::string_view tag, int calculation);
+/// heat + "-" + strand + tag + calculation + ".jpg"; a view of several charts under one tag
+/// names the chart (`part`, "thickness") after the calculation: "…-F-3-thickness.jpg".
+std::string ExportName(int heat, int strand, std::string_view tag, int calculation,
+                       std::string_view part = {});
+
+/// A chart's name within its view: 1 to 24 of a-z, 0-9 and "-", not starting with "-".
+bool ValidPart(std::string_view part);
 
 /// A whole JPEG stream: the start-of-image and end-of-image markers around a header that the
 /// decoder reads, of a picture at most 20000 pixels wide and high.
@@ -29,7 +34,8 @@ struct TExportTarget {
 };
 
 /// Checks the tag and the picture and writes the file whole into the folder; returns its name.
-/// Throws std::invalid_argument (unknown tag, not a JPEG) or std::runtime_error (writing).
-std::string ExportPicture(const TExportTarget& target, std::string_view tag, std::string_view jpeg);
+/// Throws std::invalid_argument (unknown tag or part, not a JPEG) or std::runtime_error (writing).
+std::string ExportPicture(const TExportTarget& target, std::string_view tag, std::string_view jpeg,
+                          std::string_view part = {});
 
 }  // namespace tavora

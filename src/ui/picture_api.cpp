@@ -102,7 +102,7 @@ void TPictureApi::SendPicture(httplib::Response& res, const std::string& name, b
 TImage TPictureApi::ConeImage() const { return StackImages(cone_top_.Image, cone_bottom_.Image); }
 
 void TPictureApi::Export(httplib::Response& res, const std::string& tag, const std::string& jpeg,
-                         int calculation) {
+                         int calculation, const std::string& part) {
   TExportTarget target;
   {
     std::lock_guard lock(run_mutex_);
@@ -112,12 +112,16 @@ void TPictureApi::Export(httplib::Response& res, const std::string& tag, const s
   }
   if (!KnownPictureTag(tag))
     return SendError(res, 400, kCodeUnknownTag, "Export refused: unknown picture tag");
+  if (!part.empty() && !ValidPart(part))
+    return SendError(res, 400, kCodeUnknownTag, "Export refused: unknown chart name");
   if (!LooksLikeJpeg(jpeg))
     return SendError(res, 400, kCodeNotJpeg, "Export refused: not a JPEG picture");
   try {
-    const std::string name = ExportPicture(target, tag, jpeg);
-    ReportMessage(kKindMessage, kCodeExported, Translate("Picture saved") + ": " + name);
-    SendJson(res, {{"file", name}});
+    const std::string name = ExportPicture(target, tag, jpeg, part);
+    const std::string folder = std::filesystem::absolute(target.Folder).lexically_normal().string();
+    ReportMessage(kKindMessage, kCodeExported,
+                  Translate("Picture saved") + ": " + (std::filesystem::path(folder) / name).string());
+    SendJson(res, {{"file", name}, {"folder", folder}});
   } catch (const std::exception& e) {
     SendError(res, 500, kCodeExportFailed, std::string("Picture not saved: ") + e.what());
   }
@@ -126,7 +130,8 @@ void TPictureApi::Export(httplib::Response& res, const std::string& tag, const s
 // A chart the browser rendered: the body is the JPEG, the tag names the view.
 void TPictureApi::ExportChart(const httplib::Request& req, httplib::Response& res) {
   const auto field = Field();
-  Export(res, req.get_param_value("tag"), req.body, field ? field->NumberCalculation : 0);
+  Export(res, req.get_param_value("tag"), req.body, field ? field->NumberCalculation : 0,
+         req.get_param_value("part"));
 }
 
 // A picture as it was last shown, encoded here.
@@ -174,6 +179,22 @@ void TPictureApi::Register(httplib::Server& http) {
                                     : "The panel of cross section temperature field color closed.");
     ReportMessage(kKindMessage, cone ? kCodeConeView : kCodeCrossView, Translate(text));
     SendJson(res, {{"caption", UiText("Graph of temperature field of caster")}});
+  });
+  // The name "Export JPG" would give, for the downloads of "Export To Jpg" and "Export".
+  http.Get("/api/export/name", [this](const httplib::Request& req, httplib::Response& res) {
+    const std::string tag = req.get_param_value("tag");
+    const std::string part = req.get_param_value("part");
+    if (!KnownPictureTag(tag) || (!part.empty() && !ValidPart(part)))
+      return SendError(res, 400, kCodeUnknownTag, "Export refused: unknown picture tag");
+    const auto field = Field();
+    TExportTarget target;
+    {
+      std::lock_guard lock(run_mutex_);
+      if (!InitData) return SendNoModel(res);
+      std::lock_guard model(InitData->ModelLock);
+      target = ExportTarget(*InitData, field ? field->NumberCalculation : 0);
+    }
+    SendJson(res, {{"name", ExportName(target.Heat, target.Strand, tag, target.Calculation, part)}});
   });
   http.Post("/api/export/jpg",
             [this](const httplib::Request& req, httplib::Response& res) { ExportChart(req, res); });

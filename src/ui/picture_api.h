@@ -45,8 +45,9 @@ class TPictureApi {
   void SendPicture(httplib::Response& res, const std::string& name, bool jpeg);
   void ExportChart(const httplib::Request& req, httplib::Response& res);
   void ExportShown(const httplib::Request& req, httplib::Response& res);
+  /// `part` names the chart of a view of several charts under one tag (empty: the only one).
   void Export(httplib::Response& res, const std::string& tag, const std::string& jpeg,
-              int calculation);
+              int calculation, const std::string& part = {});
 
   std::mutex& run_mutex_;
   std::mutex mutex_;  ///< everything below

@@ -12,8 +12,10 @@
 #include "app/init_data.h"
 #include "app/report_message.h"
 #include "app/setting.h"
+#include "app/ui_language.h"
 #include "caster/heat.h"
 #include "results/temperature_file.h"
+#include "ui/app_routes.h"
 #include "ui/compact_answer.h"
 #include "ui/link_api.h"
 #include "ui/picture_api.h"
@@ -207,18 +209,11 @@ json OverviewJson(const TOverview& o) {
 
 }  // namespace
 
-namespace {
-// The language choice as the request threads read it; written together with the settings' iLang.
-std::atomic<int> shown_language{0};
-}  // namespace
-
 std::string UiText(std::string_view text) {
-  if (!Setting) return std::string(text);
-  std::string translated = Setting->Translate(text);
-  return shown_language == 1 ? translated : std::string(text);
+  return Setting ? ShownText(*Setting, text) : std::string(text);
 }
 
-void ShowLanguage(int language) { shown_language = language; }
+void ShowLanguage(int language) { SetShownLanguage(language); }
 
 void SendError(httplib::Response& res, int status, int code, std::string_view text) {
   ReportMessage(status >= 500 ? kKindError : kKindWarning, code, Translate(text));
@@ -261,7 +256,7 @@ void TUiApi::Status(httplib::Response& res) {
                  {"timeOutput", time_output},
                  {"messages", list ? list->Count() : 0},
                  {"hint", list ? list->Hint() : std::string()},
-                 {"language", shown_language.load()},
+                 {"language", ShownLanguage()},
                  {"pace", pace}});
 }
 
@@ -303,12 +298,9 @@ void TUiApi::Simulation(const httplib::Request& req, httplib::Response& res,
     DMglobal->EraseTmpData();
     if (refused) return SendError(res, 409, kCodeRefused, "Do not erase, simulation runs");
   } else if (action == "save-result") {
-    const auto file = DMglobal->SaveXLSfield();
-    if (file.empty())
-      return SendError(res, 409, kCodeRefused, "Do not save, simulation do not run");
-    answer["file"] = file.filename().string();
+    if (!SaveResult(answer, res)) return;
   } else if (action == "save-boundary") {
-    DMglobal->WriteBoundaryCondition();
+    if (!SaveBoundary(answer, res)) return;
   }
   {
     std::lock_guard model(InitData->ModelLock);
@@ -319,7 +311,7 @@ void TUiApi::Simulation(const httplib::Request& req, httplib::Response& res,
 }
 
 void TUiApi::Register(httplib::Server& http) {
-  if (Setting) shown_language = Setting->iLang;
+  if (Setting) SetShownLanguage(Setting->iLang);
   pictures_->Register(http);
   http.Get("/api/status", [this](const httplib::Request&, httplib::Response& res) { Status(res); });
 
@@ -333,7 +325,7 @@ void TUiApi::Register(httplib::Server& http) {
                    {"calculationModes", Choices(CalculationModeChoices())},
                    {"timeStepLimits", {kTimeStepMin, kTimeStepMax}},
                    {"paces", PaceChoicesJson()},
-                   {"language", shown_language.load()}});
+                   {"language", ShownLanguage()}});
   });
 
   http.Post("/api/texts", [](const httplib::Request& req, httplib::Response& res) {
@@ -356,7 +348,7 @@ void TUiApi::Register(httplib::Server& http) {
       return SendError(res, 400, kCodeBadRequest, "Request not understood");
     std::lock_guard lock(run_mutex_);
     if (Setting) Setting->iLang = language.get<int>();
-    shown_language = language.get<int>();
+    SetShownLanguage(language.get<int>());
     SendJson(res, {{"language", language}});
   });
 
@@ -424,6 +416,7 @@ void TUiApi::Register(httplib::Server& http) {
                    {"y", chart.y}});
   });
 
+  RegisterAppRoutes(http, run_mutex_);
   RegisterResultViews(http);
   forecast_.Register(http, run_mutex_);
   RegisterEditors(http);

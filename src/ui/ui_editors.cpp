@@ -43,18 +43,36 @@ void SendNotWritten(httplib::Response& res, const TEditorAnswer& answer) {
                  {"notes", TextsJson(answer.Notes)}});
 }
 
-// Writes the request's fields; the answer carries the reloaded controls, or the refusals.
-void Write(const TEditor& editor, const json& body, httplib::Response& res) {
-  const json fields = body.value("fields", json::object());
+// Writes the request's fields; the answer carries the reloaded controls, or the refusals. When
+// the editor is left (`keep_valid`), the fields that fit are written and only the refused ones
+// keep their values: the user who leaves cannot correct the one any more, and losing every other
+// edit with it would be a surprise.
+void Write(const TEditor& editor, const json& body, httplib::Response& res,
+           bool keep_valid = false) {
+  json fields = body.value("fields", json::object());
   TEditorAnswer answer;
   json loaded;
+  std::map<std::string, std::string> kept;
   {
     std::lock_guard model(InitData->ModelLock);
     answer = editor.Apply(*InitData, fields);
+    if (!answer.Written() && keep_valid && fields.is_object()) {
+      kept = answer.Errors;
+      for (const auto& [field, text] : kept) fields.erase(field);
+      answer = editor.Apply(*InitData, fields);
+    }
     loaded = editor.Load(*InitData);
   }
   ShowLanguage(Setting->iLang);  // the settings editor's language choice
   if (!answer.Written()) return SendNotWritten(res, answer);
+  if (!kept.empty()) {
+    std::string names;
+    for (const auto& [field, text] : kept) names += (names.empty() ? "" : ", ") + field;
+    ReportMessage(kKindWarning, kCodeEditorRefused,
+                  Translate("Values written, refused fields kept as they were") + " (" + names +
+                      ")");
+    loaded["errors"] = TextsJson(kept);
+  }
   loaded["notes"] = TextsJson(answer.Notes);
   loaded["written"] = true;
   SendJson(res, loaded);
@@ -91,7 +109,7 @@ void TUiApi::Editor(const httplib::Request& req, httplib::Response& res, const s
         ~Closing() { e.ReportClose(); }
       } closing{editor};
       if (!body.contains("fields")) return SendJson(res, {{"written", false}});
-      return Write(editor, body, res);
+      return Write(editor, body, res, true);
     }
     SendJson(res, editor.Action(*InitData, action, body));
     ShowLanguage(Setting->iLang);

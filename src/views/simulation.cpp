@@ -72,16 +72,26 @@ void StoreControls(const TSimulationControls& c, ToSetting& setting, THeat& heat
   setting.CatchUpTime = c.CatchUpTime;
 }
 
+namespace {
+/// Temperatures at or below it are no output of the solver, °C.
+constexpr double kUnwrittenTemperature = 1;
+}  // namespace
+
 TStrandChart StrandChart(const TFieldSnapshot& field, double cast_length, double level) {
   TStrandChart chart;
   chart.CastLength = cast_length;
   if (!field.HasField()) return chart;
   chart.x.reserve(field.nz);
   chart.y.reserve(field.nz);
+  bool written = false;
   for (int k = 0; k < field.nz; ++k) {
     chart.x.push_back(k * field.dz + level);
     chart.y.push_back(field.T(0, 0, k));
+    written = written || chart.y.back() > kUnwrittenTemperature;
   }
+  // Arrays allocated by a start but not yet written by the solver's first output hold zeros: no
+  // strand is that cold, and a flat line at 0 °C would read as a result.
+  if (!written) chart.x.clear(), chart.y.clear();
   return chart;
 }
 

@@ -68,7 +68,8 @@ TViewPlant GatherViewPlant(TInitData& model) {
 std::string HeatLine(const TViewPlant& p) {
   return ViewText("Sq") + Format(":%d ", p.Sequence) + ViewText("Heat") +
          Format(":%d ", p.HeatNumber) + ViewText("Steel") + Format(":%d ", p.SteelId) +
-         ViewText("Group") + Format(":%d", p.SteelGroup) + ViewText("Speed") +
+         // A blank before "Speed" as before every other word: "Group:3Speed" reads as a typo.
+         ViewText("Group") + Format(":%d ", p.SteelGroup) + ViewText("Speed") +
          Format(": %4.2f m/min ", p.CastSpeed) + ViewText("Tsuper") +
          Format(": %4.1f °C", p.SuperHeat());
 }

@@ -78,7 +78,7 @@ TEST(TemperatureHistory, ShellLineFromTheFaceToTheMiddleUntilALayerStaysLiquid) 
 
 TEST(ChartFrame, HeatLineMarkersBandAndRanges) {
   TViewPlant p = Plant();
-  EXPECT_EQ(HeatLine(p), "Sq:2 Heat:4711 Steel:10012 Group:3Speed: 1.20 m/min Tsuper: 40.0 °C");
+  EXPECT_EQ(HeatLine(p), "Sq:2 Heat:4711 Steel:10012 Group:3 Speed: 1.20 m/min Tsuper: 40.0 °C");
   p.TCast = 1500;  // below the liquidus: no superheat
   EXPECT_TRUE(HeatLine(p).ends_with("Tsuper:  0.0 °C")) << HeatLine(p);
   const json frame = ChartFrame(Plant());

@@ -87,6 +87,11 @@ TEST(SimulationChart, DrawsTheFirstNodeOfEverySliceAtItsPosition) {
   const TStrandChart empty = StrandChart(TFieldSnapshot{}, 2500, 100);
   EXPECT_TRUE(empty.x.empty());
   EXPECT_DOUBLE_EQ(empty.CastLength, 2500);
+
+  // Arrays a start allocated and no output wrote yet: no line, not a flat one at 0 °C.
+  field.Temperature = std::make_shared<std::vector<double>>(12, 0.0);
+  const TStrandChart unwritten = StrandChart(field, 0, 100);
+  EXPECT_TRUE(unwritten.x.empty() && unwritten.y.empty());
 }
 
 }  // namespace
