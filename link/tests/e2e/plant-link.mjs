@@ -76,10 +76,10 @@ function start(command, args, options = {}) {
 // that stops moving for longer than its signal allows.
 function history() {
   const rows = ['time,speed,tcast,level'];
-  for (let t = 0; t <= 40; ++t) {
-    const speed = t < 10 ? 1.0 : t >= 20 && t < 23 ? 5.0 : t >= 23 ? 0.8 : 0.7;
+  for (let t = 0; t <= 45; ++t) {
+    const speed = t < 10 ? 1.0 : t >= 20 && t < 26 ? 5.0 : t >= 26 ? 0.8 : 0.7;
     const tcast = t >= 14 && t < 18 ? 'bad' : (1560 + (t % 2) * 0.2).toFixed(1);
-    const level = t >= 24 && t < 32 ? '100.0' : (100 + (t % 3) * 0.5).toFixed(1);
+    const level = t >= 27 && t < 36 ? '100.0' : (100.5 + (t % 3) * 0.5).toFixed(1);
     rows.push(`${t},${speed},${tcast},${level}`);
   }
   return rows.join('\n') + '\n';
@@ -174,12 +174,12 @@ test('plant link on loopback', { skip: missing, timeout: 150000 }, async () => {
     await simulator.waitFor(/plant: healthy = true/, 30);
 
     // The out-of-range speed is held (0.7), then 0.8 is taken.
-    await simulator.waitFor(/row 21 s: speed=5/, 20);
-    await new Promise((r) => setTimeout(r, inputPeriod * 1000));
+    await simulator.waitFor(/row 20 s: speed=5/, 20);
+    await new Promise((r) => setTimeout(r, 1.5 * inputPeriod * 1000));
     assert.equal((await api(address, '/api/link/outputs')).speed, 0.7, 'the out-of-range speed is not used');
     await until('model speed 0.8', 10, async () => (await api(address, '/api/link/outputs')).speed === 0.8);
-    // The frozen level clears when it moves again (row 32), then each fault was said once.
-    await simulator.waitFor(/row 33 s/, 30);
+    // The frozen level clears when it moves again (row 36), then each fault was said once.
+    await simulator.waitFor(/row 36 s/, 30);
     await until('the level good again', 10, async () =>
       (await messages(address, 566)).some((m) => /level .* good again/.test(m.text)));
     for (const [code, what] of [[563, /tcast .* bad status BadSensorFailure; holding 1560/], [564, /speed .* 5 m\/min out of its range/], [565, /level .* frozen at 100 mm/]]) {
