@@ -20,6 +20,9 @@
 #include "forecast/forecast_command.h"
 #include "link/link_command.h"
 #include "material/steel_export.h"
+#include "transient/transient_player.h"
+#include "transient/transient_replay.h"
+#include "transient/transient_study.h"
 #include "ui/ui_guard.h"
 #include "ui/ui_server.h"
 #include "verify/verify_command.h"
@@ -71,13 +74,26 @@ class TSignalWatcher {
 };
 
 // The off-line study; SIGINT or SIGTERM ends it in order, with what was computed saved.
-int Run(const std::vector<std::string>& args, tavora::TStudyOptions study) {
+// With a transient file, the study plays it and ends at its last row (unless `time_given`).
+int Run(const std::vector<std::string>& args, tavora::TStudyOptions study,
+        const std::string& transient, bool time_given) {
   using namespace tavora;
   const sigset_t signals = BlockStopSignals();
   TApplication application(args, study.caster);
   AnnounceServers(std::cout);
   TSignalWatcher watcher(signals, [](int received) { InterruptStudy(received); });
+  if (!transient.empty())
+    return RunTransientStudy(study, transient, time_given, std::cout, std::cerr);
   return RunOfflineStudy(study, std::cout, std::cerr);
+}
+
+// The replay of a logged heat; SIGINT or SIGTERM ends its recomputation in order.
+int Replay(const std::vector<std::string>& args, const tavora::TReplayOptions& options) {
+  using namespace tavora;
+  const sigset_t signals = BlockStopSignals();
+  TApplication application(args, options.caster);
+  TSignalWatcher watcher(signals, [](int received) { InterruptStudy(received); });
+  return RunReplayCommand(options, std::cout, std::cerr);
 }
 
 // A forecast from a saved state; SIGINT or SIGTERM cancels it.
@@ -130,6 +146,7 @@ int Serve(const std::vector<std::string>& args, const std::string& caster, bool 
   SetMessageList(std::make_shared<TMessageList>());
   TApplication application(args, caster);
   TPaceForThisRun pace_for_this_run(pace);
+  if (DMglobal) InstallTransientInput(*DMglobal);
   // The application's runs are live: they keep the settings' pace against the wall clock.
   if (DMglobal) DMglobal->PaceFromSettings = true;
   const std::string ui_host = ui.Host;
@@ -187,6 +204,25 @@ int main(int argc, char** argv) {
   auto* tcast_option = run->add_option("--tcast", tcast, "casting temperature, °C");
   run->add_flag("--realtime", study.realtime,
                 "cast length follows the clock, not the simulated time");
+  std::string transient_file;
+  auto* time_option = run->get_option("--time");
+  run->add_option("--transient", transient_file,
+                  "transient file (workbook or CSV) whose casting conditions drive the study; "
+                  "the study ends at its last row unless --time is given");
+
+  TReplayOptions replay_options;
+  auto* replay = app.add_subcommand(
+      "replay",
+      "recompute a logged heat from molten steel with its logged casting conditions and compare "
+      "the recomputed lengths and surface temperatures with the logged ones (a report in the "
+      "output folder)");
+  replay->add_option("log", replay_options.log, "the heat's channel log (Heat*.XLSX)")
+      ->required()
+      ->check(CLI::ExistingFile);
+  replay
+      ->add_option("--caster", replay_options.caster,
+                   "caster workbook (default: the settings' one, else the built-in plant)")
+      ->check(CLI::ExistingFile);
 
   bool serve_start = false;
   int data_port = 0;
@@ -299,7 +335,11 @@ int main(int argc, char** argv) {
     if (*speed_option) study.speed = speed;
     if (*tcast_option) study.tcast = tcast;
     study.progress = ::isatty(STDOUT_FILENO) != 0;
-    return Run(Arguments(argc, argv), study);
+    return Run(Arguments(argc, argv), study, transient_file, time_option->count() > 0);
+  }
+  if (replay->parsed()) {
+    replay_options.progress = ::isatty(STDOUT_FILENO) != 0;
+    return Replay(Arguments(argc, argv), replay_options);
   }
   if (forecast->parsed()) {
     forecast_options.speed = forecast_speed;

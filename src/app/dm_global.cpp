@@ -175,6 +175,7 @@ bool TDMglobal::SetUpSimulation() {
   TKontiModel& model = *d.VKontiModel;
   host_ = std::make_unique<TModelHost>(d);
   host_->AfterPass = AfterPass;
+  host_->TakeInputs = TakeInputs;
   model.FOwner = &d;
   model.Host = host_.get();
   AssignSolverInputs(d, model, true);

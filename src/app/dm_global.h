@@ -55,6 +55,10 @@ class TDMglobal {
   void ApplyPace();
   /// Called at the end of every auxiliary pass (channels, progress); set before the start.
   std::function<void(TKontiModel&, const TKontiSnapshot&)> AfterPass;
+  /// Called at the start of every auxiliary pass, under the model lock, before the pass hands
+  /// the heat's values to the solver: outside inputs (a transient file) written here are the
+  /// solver's from this output on. Set before the start.
+  std::function<void(TInitData&, TKontiModel&, const TKontiSnapshot&)> TakeInputs;
 
   /// The three schedules: 0 "ScheduleMain", 1 "ScheduleInput", 2 "ScheduleOutput".
   const TScheduler& EventList() const { return *event_list_; }

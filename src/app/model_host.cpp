@@ -35,6 +35,7 @@ void TModelHost::StoreField(const TKontiSnapshot& out) {
 
 void TModelHost::AuxiliaryPass(TKontiModel& model, const TKontiSnapshot& out, bool save_state) {
   std::lock_guard lock(owner_.ModelLock);
+  if (TakeInputs) TakeInputs(owner_, model, out);
   THeat& heat = *owner_.VoHeat;
   ToSteel& steel = *owner_.VoSteel;
   TTemperatureFile& store = *owner_.VoTemperature;

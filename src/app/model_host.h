@@ -30,6 +30,8 @@ class TModelHost : public TKontiHost {
 
   /// Called at the end of every auxiliary pass (the channels hook in here).
   std::function<void(TKontiModel&, const TKontiSnapshot&)> AfterPass;
+  /// Called at the start of every auxiliary pass, under the model lock (outside inputs).
+  std::function<void(TInitData&, TKontiModel&, const TKontiSnapshot&)> TakeInputs;
   /// State files that could not be written during this run.
   std::atomic<int> WriteFailures{0};
 

@@ -15,6 +15,7 @@
 #include "app/ui_language.h"
 #include "caster/heat.h"
 #include "results/temperature_file.h"
+#include "transient/transient_api.h"
 #include "ui/app_routes.h"
 #include "ui/compact_answer.h"
 #include "ui/link_api.h"
@@ -419,6 +420,7 @@ void TUiApi::Register(httplib::Server& http) {
   RegisterAppRoutes(http, run_mutex_);
   RegisterResultViews(http);
   forecast_.Register(http, run_mutex_);
+  RegisterTransientApi(http, run_mutex_);
   RegisterEditors(http);
   RegisterLinkApi(http, run_mutex_);
 
