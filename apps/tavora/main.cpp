@@ -138,7 +138,8 @@ class TPaceForThisRun {
 
 // Runs the model until SIGINT or SIGTERM, then shuts it down in order.
 int Serve(const std::vector<std::string>& args, const std::string& caster, bool start,
-          int data_port, tavora::TUiOptions ui, const TServePace& pace,
+          int data_port, const std::string& data_host, tavora::TUiOptions ui,
+          const TServePace& pace,
           const std::optional<tavora::TServeLink>& link = std::nullopt) {
   using namespace tavora;
   sigset_t signals = BlockStopSignals();
@@ -168,7 +169,7 @@ int Serve(const std::vector<std::string>& args, const std::string& caster, bool 
                                        : "simulation not started (see the log)")
               << std::endl;
   }
-  if (data_port > 0 && !DMglobal->StartDataServer(data_port)) {
+  if (data_port > 0 && !DMglobal->StartDataServer(data_port, data_host)) {
     std::cerr << "tavora: the data server cannot listen on port " << data_port << "\n";
     return 1;
   }
@@ -230,6 +231,10 @@ int main(int argc, char** argv) {
       "serve",
       "the application: model, web user interface, HTTP data server, until SIGINT or SIGTERM");
   serve->add_flag("--start", serve_start, "start a simulation (live mode)");
+  std::string data_host;
+  serve->add_option("--data-host", data_host,
+                    "address the HTTP data server listens on (default: the settings' address, "
+                    "else 127.0.0.1; 0.0.0.0: every interface, without authentication)");
   serve->add_option("--data-port", data_port, "port of the HTTP data server")
       ->check(CLI::Range(1, 65535));
   std::string serve_pace;
@@ -256,6 +261,11 @@ int main(int argc, char** argv) {
   serve->add_option("--ui-port", ui.Port, "port of the web user interface (0: any free port)")
       ->check(CLI::Range(0, 65535));
   serve->add_option("--ui-host", ui.Host, "address the web user interface listens on");
+  serve
+      ->add_option("--folder-root", ui.FolderRoot,
+                   "folder in which the folders chosen in the user interface must lie (default: "
+                   "the settings' root, else the working folder)")
+      ->check(CLI::ExistingDirectory);
   serve->add_option("--web-root", web_root, "folder of the built front end")
       ->check(CLI::ExistingDirectory);
 

@@ -116,6 +116,17 @@ void TDMglobal::StartofSimulation() {
   }
 }
 
+bool TDMglobal::EndFailedRun() {
+  if (!fStartYes || !InitData || !InitData->VKontiModel) return false;
+  const TKontiModel& model = *InitData->VKontiModel;
+  if (model.Running() || !model.Failed()) return false;
+  ReportMessage(kKindWarning, 920,
+                "The simulation ended on a failure (see the messages before): it is stopped and "
+                "can be started again");
+  StopofSimulation();
+  return true;
+}
+
 bool TDMglobal::StartChecks() {
   TInitData& d = *InitData;
   if (const std::string mesh = CheckMesh(d); !mesh.empty()) {
@@ -321,7 +332,7 @@ void TDMglobal::ReadFieldFromArchiv() {
   }
 }
 
-bool TDMglobal::StartDataServer(int port) {
+bool TDMglobal::StartDataServer(int port, const std::string& address) {
   if (!InitData || port <= 0) return false;
   InitData->VTCPHttpDaemonXLS.reset();
   THttpDataSources sources;
@@ -355,10 +366,15 @@ bool TDMglobal::StartDataServer(int port) {
   THttpServerOptions options;
   options.Port = port;
   if (Setting) options.BindAddress = Setting->DataServerAddress;
+  if (!address.empty()) options.BindAddress = address;
   auto server = std::make_unique<TTCPHttpDaemonXLS>(std::move(sources), options);
   server->FOwner = InitData.get();
   if (!server->Start()) return false;
-  InitData->TCPportServer = server->Port();
+  {
+    // The caster workbook's writers read the port under this lock.
+    std::lock_guard lock(InitData->ModelLock);
+    InitData->TCPportServer = server->Port();
+  }
   ReportMessage(
       kKindMessage, 266,
       "Data server listening on " + options.BindAddress + ":" + std::to_string(server->Port()));

@@ -33,10 +33,13 @@ class TDMglobal {
   void WriteBoundaryCondition();
   void ReadFieldFromArchiv();
   /// Starts the HTTP data server on `port` (replacing a running one); false, with a report, when
-  /// it cannot listen. The address is the settings' DataServerAddress.
-  bool StartDataServer(int port);
+  /// it cannot listen. The address is `address`, else the settings' DataServerAddress.
+  bool StartDataServer(int port, const std::string& address = {});
 
   bool StartYes() const { return fStartYes.load(); }
+  /// A started run whose solver ended on a failure is stopped (with a report), so that it no
+  /// longer counts as running and can be started again; true when it did so.
+  bool EndFailedRun();
   /// State files that the current (or last) run could not write.
   int WriteFailures() const;
   bool ArchivReadYes() const { return fArchivReadYes; }

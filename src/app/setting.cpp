@@ -6,10 +6,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 #include "app/init_data.h"
 #include "app/report_message.h"
 #include "app/ui_language.h"
+#include "control/cooling_mode.h"
 #include "platform/number_format.h"
 #include "platform/paths.h"
 #include "platform/workbook.h"
@@ -29,6 +31,21 @@ namespace {
 
 constexpr const char* kProgramName = "tavora";
 constexpr int kWidth30Chars = 7680;
+constexpr const char* kCfgSheet = "CFG";
+constexpr const char* kTranslateSheet = "TRANSLATE";
+/// The longest text a workbook cell holds.
+constexpr std::size_t kMaxCellText = 32767;
+constexpr int kCodeOldDataAddress = 925;
+constexpr int kCodeEntryTooLong = 926;
+
+// A workbook is a settings workbook by its sheet "CFG", wherever that stands: a caster workbook
+// saved under the settings' name must neither be read as settings nor written over.
+int SettingsSheet(const Workbook& book, const std::string& file, const char* doing) {
+  const int cfg = book.FindSheet(kCfgSheet, true);
+  if (cfg < 0)
+    throw WorkbookError(file + ": not a settings workbook (it has no sheet \"CFG\"); " + doing);
+  return cfg;
+}
 
 void WriteHeader(Sheet& sheet, std::initializer_list<const char*> headers) {
   int col = 0;
@@ -124,8 +141,8 @@ void ToSetting::ReadWriteCFG(bool iWrite) {
 
 void ToSetting::ReadCFG() {
   const Workbook book = Workbook::Open(lXLSConfigName);
-  if (book.SheetCount() > 0) {
-    const Sheet& cfg = book.At(0);
+  {
+    const Sheet& cfg = book.At(SettingsSheet(book, lXLSConfigName, "not read"));
     for (int row = 1; row <= cfg.LastRow(); ++row) {
       const std::string group = cfg.AsText(0, row);
       const std::string key = cfg.AsText(1, row);
@@ -144,6 +161,8 @@ void ToSetting::ReadCFG() {
           LogDirectory = DirTmp;
         } else if (key == "Help")
           DirHelp = FolderRule(text, "Help");
+        else if (key == "Root")
+          FolderRoot = text;
       } else if (group == "File") {
         if (key == "FileCaster")
           XLSConfigCaster = FileRule(text);
@@ -162,11 +181,19 @@ void ToSetting::ReadCFG() {
           ReadPace(text);
         else if (key == "CatchUp")
           ReadCatchUpTime(number(-1), text);
+      } else if (group == "Control" && key == "Cooling") {
+        ReadCoolingMode(text);
       } else if (group == "Language" && key == "Language") {
         iLang = cfg.IntOr(2, row, 0);
         SetShownLanguage(iLang);
-      } else if (group == "Server" && key == "DataBindAddress") {
+      } else if (group == "Server" && key == "DataAddress") {
         if (!text.empty()) DataServerAddress = text;
+      } else if (group == "Server" && key == "DataBindAddress") {
+        // Earlier versions wrote all interfaces here whether or not anyone chose them.
+        ReportMessage(kKindWarning, kCodeOldDataAddress,
+                      "Settings workbook: Server / DataBindAddress (\"" + text +
+                          "\") is no longer read; the data server listens on " +
+                          DataServerAddress + " unless Server / DataAddress names another address");
       } else if (group == "Limit") {
         if (key == "Tmin")
           TemperatureMin = number(600);
@@ -178,7 +205,7 @@ void ToSetting::ReadCFG() {
     }
   }
 
-  const int translate = book.SheetCount() > 1 ? 1 : -1;
+  const int translate = book.FindSheet(kTranslateSheet, true);
   if (translate < 0) {
     ReportMessage(kKindError, 700, "Exception language dictionary");
     return;
@@ -203,6 +230,16 @@ void ToSetting::ReadPace(const std::string& text) {
                     PaceName(Pace) + " is kept");
 }
 
+void ToSetting::ReadCoolingMode(const std::string& text) {
+  if (const auto mode = ParseCoolingMode(text)) {
+    CoolingMode = std::string(CoolingModeName(*mode));
+    return;
+  }
+  ReportMessage(kKindWarning, 630,
+                "Settings workbook: cooling mode \"" + text + "\" is not one of " +
+                    kCoolingModeNames + "; " + CoolingMode + " is kept");
+}
+
 void ToSetting::ReadCatchUpTime(double value, const std::string& text) {
   if (std::isfinite(value) && value >= 0) {
     CatchUpTime = value;
@@ -216,8 +253,7 @@ void ToSetting::ReadCatchUpTime(double value, const std::string& text) {
 
 void ToSetting::WriteCFG() {
   Workbook book = Workbook::Open(lXLSConfigName);
-  if (book.SheetCount() == 0) book.AddSheet("CFG");
-  Sheet& cfg = book.At(0);
+  Sheet& cfg = book.At(SettingsSheet(book, lXLSConfigName, "not written"));
   auto text = [&](int row, const char* group, const char* key, const std::string& value) {
     cfg.SetText(0, row, group);
     cfg.SetText(1, row, key);
@@ -251,19 +287,34 @@ void ToSetting::WriteCFG() {
   number(14, "Limit", "Tmin", TemperatureMin);
   number(15, "Limit", "Tmax", TemperatureMax);
   number(16, "Limit", "HTCmax", HTCmax);
-  text(17, "Server", "DataBindAddress", DataServerAddress);
+  text(17, "Server", "DataAddress", DataServerAddress);
   text(18, "Time", "Pace", PaceName(Pace));
   number(19, "Time", "CatchUp", CatchUpTime);
+  text(20, "Directory", "Root", FolderRoot);
+  text(21, "Control", "Cooling", CoolingMode);
 
-  if (book.SheetCount() < 2) WriteHeader(book.AddSheet("TRANSLATE"), {"ENGLISH", "CZECH"});
-  Sheet& tr = book.At(1);
+  int translate = book.FindSheet(kTranslateSheet, true);
+  if (translate < 0) {
+    WriteHeader(book.AddSheet(kTranslateSheet), {"ENGLISH", "CZECH"});
+    translate = book.SheetCount() - 1;
+  }
+  Sheet& tr = book.At(translate);
   int row = 1;
+  bool too_long = false;
   for (const auto& [key, value] : Dictionary()) {
+    // An entry no cell can hold would make the whole save fail, and with it every setting.
+    if (key.size() > kMaxCellText || value.size() > kMaxCellText) {
+      too_long = true;
+      continue;
+    }
     tr.SetText(0, row, key);
     // A text not translated yet gets the program's own Czech text, where it has one.
     tr.SetText(1, row, value == key ? BuiltInCzech(key).value_or(value) : value);
     ++row;
   }
+  if (too_long)
+    ReportMessage(kKindWarning, kCodeEntryTooLong,
+                  "Dictionary entries longer than a cell holds are not written");
   book.Save(lXLSConfigName);
 }
 
@@ -321,9 +372,47 @@ std::string ToSetting::Translate(std::string_view iText) {
   return it->second.empty() ? key : it->second;
 }
 
+std::string ToSetting::TranslateOffered(std::string_view iText) {
+  std::lock_guard lock(dictionary_mutex_);
+  const auto it = DLanguage.find(std::string(iText));
+  if (it != DLanguage.end()) return it->second.empty() ? it->first : it->second;
+  if (iText.size() <= kMaxOfferedLength && offered_added_ < kMaxOfferedTexts) {
+    DLanguage.emplace(std::string(iText), std::string(iText));
+    ++offered_added_;
+  }
+  return std::string(iText);
+}
+
 std::map<std::string, std::string> ToSetting::Dictionary() const {
   std::lock_guard lock(dictionary_mutex_);
   return DLanguage;
+}
+
+std::string ToSetting::ChoiceRoot() const {
+  if (!FolderRootForRun.empty()) return FolderRootForRun;
+  if (!FolderRoot.empty()) return FolderRoot;
+  std::error_code ec;
+  return WorkingDirectory.empty() ? fs::current_path(ec).string() : WorkingDirectory;
+}
+
+bool ToSetting::InsideChoiceRoot(const std::string& folder) const {
+  std::error_code ec;
+  const fs::path base = WorkingDirectory.empty() ? fs::current_path(ec) : fs::path(WorkingDirectory);
+  const auto resolved = [&](const std::string& name) -> std::optional<fs::path> {
+    fs::path path(name);
+    if (path.is_relative()) path = base / path;
+    std::error_code error;
+    fs::path real = fs::canonical(path, error);  // links resolved: none leads out
+    if (error || !fs::is_directory(real, error)) return std::nullopt;
+    return real;
+  };
+  const auto root = resolved(ChoiceRoot());
+  const auto dir = folder.empty() ? std::nullopt : resolved(folder);
+  if (!root || !dir) return false;
+  auto d = dir->begin();
+  for (auto r = root->begin(); r != root->end(); ++r, ++d)
+    if (d == dir->end() || *r != *d) return false;
+  return true;
 }
 
 double ToSetting::GetZCrossSection(int index) const {

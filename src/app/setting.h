@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -32,6 +33,12 @@ class ToSetting {
 
   /// The text to show for iText; unknown texts are added as their own translation.
   std::string Translate(std::string_view iText);
+  /// Translate for a text a client sends: an unknown one is added only while clients have added
+  /// fewer than kMaxOfferedTexts and when it is at most kMaxOfferedLength bytes long; any other
+  /// is shown as it stands and not kept.
+  std::string TranslateOffered(std::string_view iText);
+  static constexpr std::size_t kMaxOfferedTexts = 2000;
+  static constexpr std::size_t kMaxOfferedLength = 256;
   /// Dictionary entries in enumeration order (copy).
   std::map<std::string, std::string> Dictionary() const;
 
@@ -59,12 +66,25 @@ class ToSetting {
   double TemperatureMin = 600;   ///< °C
   double TemperatureMax = 1600;  ///< °C
   double HTCmax = 5000;          ///< W/(m²·K)
-  /// Address the HTTP data server listens on (all interfaces unless set).
-  std::string DataServerAddress = "0.0.0.0";
+  /// Address the HTTP data server listens on ("Server", "DataAddress"): this computer only
+  /// unless the settings name another address.
+  std::string DataServerAddress = "127.0.0.1";
+  /// Folder in which every folder chosen in the user interface must lie ("Directory", "Root");
+  /// empty: the working folder.
+  std::string FolderRoot;
+  /// The root given on the command line, for this run only (never written).
+  std::string FolderRootForRun;
+  /// The root in force: the command line's, else the settings', else the working folder.
+  std::string ChoiceRoot() const;
+  /// `folder` (relative names against the working folder) exists and lies inside ChoiceRoot
+  /// once links are resolved.
+  bool InsideChoiceRoot(const std::string& folder) const;
   /// Pace of a live run against the wall clock ("Time", "Pace").
   TPace Pace = TPace::CatchUp;
   /// Stated catch-up, simulated s; 0: until the steady state ("Time", "CatchUp").
   double CatchUpTime = 0;
+  /// Cooling mode of the runs: plant, curve, dynamic, target or length ("Control", "Cooling").
+  std::string CoolingMode = "plant";
   int CalcultionMode = 0;  ///< 0 stationary, 1 transient, 2 transient from file
   std::string CalculationTransientFile;
 
@@ -81,6 +101,7 @@ class ToSetting {
   void WriteCFG();
   void ReadPace(const std::string& text);
   void ReadCatchUpTime(double value, const std::string& text);
+  void ReadCoolingMode(const std::string& text);
   std::string FolderRule(const std::string& value, const char* fallback_name);
   std::string FileRule(const std::string& value) const;
   /// What the settings workbook keeps for a folder: the configured value while the field holds
@@ -93,6 +114,7 @@ class ToSetting {
   std::array<double, 6> FZCrossSection{800, 2000, 8000, 10000, 16000, 20000};
   mutable std::mutex dictionary_mutex_;
   std::map<std::string, std::string> DLanguage;
+  std::size_t offered_added_ = 0;  ///< entries clients have added (under dictionary_mutex_)
 };
 
 /// The program-wide settings object (set by start-up; tests may set their own).

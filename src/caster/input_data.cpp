@@ -223,6 +223,25 @@ void TInputData::FindSheets(const Workbook& XLS) {
   }
 }
 
+namespace {
+
+// Parts a workbook must bring itself: without segment rows the segments keep the values of the
+// plant read before (or none), and nozzles of the layout without their sheet would take the
+// nozzle types of that plant.
+std::vector<std::string> MissingParts(const Workbook& XLS, int segment_sheet, int nozzle_sheet,
+                                      const TCaster& caster) {
+  std::vector<std::string> missing;
+  if (segment_sheet < 0 || XLS.At(segment_sheet).LastRow() < 1)
+    missing.push_back("TAV_SEGMENT: no segment rows");
+  const int nozzles =
+      caster.NumberOfNozzles_SR + caster.NumberOfNozzles_LR + caster.NumberOfNozzles_SIDE;
+  if (nozzle_sheet < 0 && nozzles > 0)
+    missing.push_back("TAV_NOZZLE: sheet missing, the nozzle layout needs its nozzle types");
+  return missing;
+}
+
+}  // namespace
+
 void TInputData::ReadObjects(const Workbook& XLS) {
   TInitData& o = Owner();
   TCaster& caster = Need(o.VoCaster, "caster");
@@ -263,6 +282,7 @@ void TInputData::ReadObjects(const Workbook& XLS) {
 
   Need(o.VoHeat, "heat").SetFromXLS(XLS, NuHeat, 0);
   RefuseIf(PlausibilityProblems(o), "caster workbook refused");
+  RefuseIf(MissingParts(XLS, NuSegment, NuNozzle, caster), "caster workbook refused");
 }
 
 // --- writing -------------------------------------------------------------------------------

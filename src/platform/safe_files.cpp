@@ -85,7 +85,11 @@ std::string ProbeWritableFolder(const fs::path& folder, std::uintmax_t bytes) {
   return reason;
 }
 
-void WriteFileWhole(const fs::path& file, std::string_view bytes, TDurability durability) {
+namespace {
+
+// The bytes in a new part file beside `file`, with the usual permissions of a new file; the
+// part file's name. Throws (with the reason) when it cannot; the part file is then removed.
+std::string WritePartFile(const fs::path& file, std::string_view bytes, TDurability durability) {
   std::string part = PartFileTemplate(file);
   const int fd = ::mkstemp(part.data());
   if (fd < 0) throw std::runtime_error(file.string() + ": " + std::strerror(errno));
@@ -105,10 +109,40 @@ void WriteFileWhole(const fs::path& file, std::string_view bytes, TDurability du
   const mode_t mask = ::umask(0);
   ::umask(mask);
   if (error == 0 && ::chmod(part.c_str(), 0666 & ~mask) != 0) error = errno;
-  if (error == 0 && ::rename(part.c_str(), file.c_str()) != 0) error = errno;
   if (error != 0) {
     ::unlink(part.c_str());
     throw std::runtime_error(file.string() + ": " + std::strerror(error));
+  }
+  return part;
+}
+
+}  // namespace
+
+void WriteFileWhole(const fs::path& file, std::string_view bytes, TDurability durability) {
+  const std::string part = WritePartFile(file, bytes, durability);
+  if (::rename(part.c_str(), file.c_str()) != 0) {
+    const int error = errno;
+    ::unlink(part.c_str());
+    throw std::runtime_error(file.string() + ": " + std::strerror(error));
+  }
+}
+
+fs::path WriteNewFileWhole(const fs::path& file, std::string_view bytes) {
+  const std::string part = WritePartFile(file, bytes, TDurability::Durable);
+  const fs::path stem = file.parent_path() / file.stem();
+  for (unsigned long n = 0;; ++n) {
+    const fs::path name =
+        n == 0 ? file : fs::path(stem.string() + "_" + std::to_string(n) + file.extension().string());
+    // link() never replaces: a file of that name, even one made a moment ago, is kept.
+    if (::link(part.c_str(), name.c_str()) == 0) {
+      ::unlink(part.c_str());
+      return name;
+    }
+    if (errno != EEXIST) {
+      const int error = errno;
+      ::unlink(part.c_str());
+      throw std::runtime_error(file.string() + ": " + std::strerror(error));
+    }
   }
 }
 

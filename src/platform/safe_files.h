@@ -43,5 +43,9 @@ enum class TDurability {
 };
 void WriteFileWhole(const std::filesystem::path& file, std::string_view bytes,
                     TDurability durability = TDurability::Durable);
+/// As WriteFileWhole, but an existing file is never replaced: the bytes go under `file`, or if
+/// that exists under the first free name with "_1", "_2", … before the extension. Returns the
+/// name written.
+std::filesystem::path WriteNewFileWhole(const std::filesystem::path& file, std::string_view bytes);
 
 }  // namespace tavora

@@ -405,6 +405,10 @@ bool TTCPHttpDaemonXLS::Start() {
     impl->acceptor.bind(endpoint);
     impl->acceptor.listen();
     impl->port = impl->acceptor.local_endpoint().port();
+    if (!endpoint.address().is_loopback())
+      ReportMessage(kKindWarning, 927,
+                    "HTTP data server listens beyond this computer on " + options_.BindAddress +
+                        ": anyone who reaches it can fetch the caster and result workbooks");
   } catch (const std::exception& e) {
     ReportMessage(kKindError, 711,
                   "HTTP data server cannot listen on " + options_.BindAddress + ":" +

@@ -51,7 +51,7 @@ struct THttpDataSources {
 
 /// Settings of the server; the defaults are those of the running program.
 struct THttpServerOptions {
-  std::string BindAddress = "0.0.0.0";  ///< address to listen on (all interfaces by default)
+  std::string BindAddress = "127.0.0.1";  ///< address to listen on (this computer by default)
   int Port = 0;                         ///< TCP port; 0 = any free port (see Port())
   /// Longest wait for each receive step (the request line, each header line, the body) and
   /// for each send.

@@ -56,8 +56,9 @@ std::string ExportPicture(const TExportTarget& target, std::string_view tag, std
   const std::string name = ExportName(target.Heat, target.Strand, tag, target.Calculation, part);
   std::error_code ec;
   std::filesystem::create_directories(target.Folder, ec);
-  WriteFileWhole(target.Folder / name, jpeg);
-  return name;
+  // An earlier export of the same name (the same calculation) is kept: the new one takes the
+  // next free name.
+  return WriteNewFileWhole(target.Folder / name, jpeg).filename().string();
 }
 
 }  // namespace tavora

@@ -3,6 +3,7 @@
 // views' opening and closing reports.
 #include <httplib.h>
 
+#include <climits>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -12,6 +13,7 @@
 #include "app/report_message.h"
 #include "app/setting.h"
 #include "cooling/boundary_condition.h"
+#include "platform/number_format.h"
 #include "results/temperature_file.h"
 #include "solver/konti_model.h"
 #include "ui/compact_answer.h"
@@ -87,15 +89,9 @@ json FieldMaps(const TFieldSnapshot& f, const TViewPlant& p) {
 std::optional<double> Parameter(const httplib::Request& req, const char* name, double fallback,
                                 double low, double high) {
   if (!req.has_param(name)) return fallback;
-  try {
-    std::size_t used = 0;
-    const std::string text = req.get_param_value(name);
-    const double v = std::stod(text, &used);
-    if (used != text.size() || !(v >= low && v <= high)) return std::nullopt;
-    return v;
-  } catch (const std::exception&) {
-    return std::nullopt;
-  }
+  const auto v = ParseFloat(req.get_param_value(name));
+  if (!v || !(*v >= low && *v <= high)) return std::nullopt;
+  return v;
 }
 
 }  // namespace
@@ -151,7 +147,9 @@ void TUiApi::RegisterResultViews(httplib::Server& http) {
   for (const char* action : {"open", "close"})
     http.Post(std::string(R"(/api/views/(\d+)/)") + action,
               [this, action](const httplib::Request& req, httplib::Response& res) {
-                const int view = std::stoi(req.matches[1]);
+                // Digits beyond any view's number name no view (and no int).
+                const auto number = ParseInteger(req.matches[1].str());
+                const int view = number && *number > 0 && *number <= INT_MAX ? int(*number) : 0;
                 const TViewReport* report = ViewReport(view);
                 if (!report) return SendError(res, 404, kCodeBadRequest, "Request not understood");
                 const bool open = std::string_view(action) == "open";

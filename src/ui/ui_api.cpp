@@ -240,6 +240,7 @@ void TUiApi::Status(httplib::Response& res) {
   json pace;
   {
     std::lock_guard lock(run_mutex_);
+    if (DMglobal) DMglobal->EndFailedRun();
     pace = PaceJson();
     if (InitData && InitData->VoTemperature) {
       const auto field = InitData->VoTemperature->Snapshot();
@@ -270,6 +271,7 @@ void TUiApi::Simulation(const httplib::Request& req, httplib::Response& res,
     SendNoModel(res);
     return;
   }
+  DMglobal->EndFailedRun();
   // A second start would replace the solver under its running threads.
   if (action == "start" && DMglobal->StartYes())
     return SendError(res, 409, kCodeRunsAlready, "Simulation runs already");
@@ -335,9 +337,15 @@ void TUiApi::Register(httplib::Server& http) {
     const json texts = body->value("texts", json::array());
     if (!texts.is_array() || texts.size() > kMaxTexts)
       return SendError(res, 400, kCodeBadRequest, "Request not understood");
+    // The page's texts are listed for translation within bounds: a client must not grow the
+    // dictionary, and with it the settings workbook, without end.
     json out = json::object();
-    for (const auto& t : texts)
-      if (t.is_string()) out[t.get<std::string>()] = UiText(t.get<std::string>());
+    for (const auto& t : texts) {
+      if (!t.is_string()) continue;
+      const std::string text = t.get<std::string>();
+      const std::string translated = Setting ? Setting->TranslateOffered(text) : text;
+      out[text] = shown_language == 1 ? translated : text;
+    }
     SendJson(res, {{"texts", out}});
   });
 

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <fstream>
 #include <map>
+#include <optional>
+#include <set>
 #include <sstream>
 
 #include "app/init_data.h"
@@ -13,6 +15,7 @@
 #include "platform/number_format.h"
 #include "platform/paths.h"
 #include "ui/ui_api.h"
+#include "ui/ui_connections.h"
 #include "ui/ui_guard.h"
 #include "views/about.h"
 
@@ -32,6 +35,8 @@ constexpr int kCodeForeignOrigin = 806;
 constexpr int kCodeBodyTooLarge = 807;
 constexpr int kCodeStopped = 810;
 constexpr int kCodeHelpInstalled = 811;
+constexpr int kCodeChunked = 921;
+constexpr int kCodeRequestFailed = 922;
 
 const char* MimeType(const fs::path& file) {
   static const std::map<std::string, const char*> types = {{".html", "text/html; charset=utf-8"},
@@ -57,6 +62,28 @@ fs::path ShippedManual() {
   for (const fs::path& candidate : {program / "manual", program.parent_path() / "manual"})
     if (fs::exists(candidate / "index.html")) return candidate;
   return {};
+}
+
+bool IsManualPage(const fs::path& name) {
+  static const std::set<std::string> kinds = {".html", ".css", ".svg", ".png", ".jpg"};
+  return kinds.count(name.extension().string()) > 0;
+}
+
+bool HasFile(const fs::path& folder, const std::string& name) {
+  std::error_code ec;
+  const auto file = folder.empty() ? std::nullopt : FileInFolder(folder, name);
+  return file && fs::is_regular_file(*file, ec);
+}
+
+// The help route serves the manual and nothing else: the files the shipped manual has, as the
+// help folder holds them (a copy the plant may have edited) or else as shipped. Without a shipped
+// manual, the help folder's pages.
+fs::path HelpFolderOf(const std::string& name) {
+  const fs::path help = Setting ? fs::path(Setting->DirHelp) : fs::path("help");
+  const fs::path manual = ShippedManual();
+  if (manual.empty()) return IsManualPage(name) ? help : fs::path();
+  if (!HasFile(manual, name)) return {};
+  return HasFile(help, name) ? help : manual;
 }
 
 }  // namespace
@@ -94,20 +121,13 @@ std::string TUiServer::Address() const {
 }
 
 bool TUiServer::Start() {
-  http_ = std::make_unique<httplib::Server>();
+  http_ = std::make_unique<TUiHttpServer>(options_.Connections);
   guard_ = std::make_unique<TUiGuard>(options_.Host, options_.Port);
   api_ = std::make_unique<TUiApi>();
   // The limit of the reader; each request's own limit is checked before its body is read.
   http_->set_payload_max_length(std::max(options_.MaxBody, options_.MaxPictureBody));
-  // A connection kept open is watched by polling every few milliseconds; with the browser's
-  // handful of connections that would wake the solver's cores hundreds of times a second. One
-  // request per connection, and a short wait for a connection opened ahead of need.
-  http_->set_keep_alive_max_count(1);
-  http_->set_keep_alive_timeout(1);
   Routes();
-  port_ = options_.Port == 0
-              ? http_->bind_to_any_port(options_.Host)
-              : (http_->bind_to_port(options_.Host, options_.Port) ? options_.Port : -1);
+  port_ = http_->Bind(options_.Host, options_.Port);
   if (port_ <= 0) {
     ReportMessage(
         kKindError, kCodeCannotListen,
@@ -124,7 +144,15 @@ bool TUiServer::Start() {
         kKindError, kCodeNoFrontEnd,
         "Front end not built: " + (options_.WebRoot / "index.html").string() + " missing");
   if (Setting) InstallHelp(Setting->DirHelp);
-  thread_ = std::thread([this] { http_->listen_after_bind(); });
+  if (Setting && !options_.FolderRoot.empty()) Setting->FolderRootForRun = options_.FolderRoot;
+  thread_ = std::thread([this] {
+    try {
+      http_->listen_after_bind();
+    } catch (const std::exception& e) {
+      ReportMessage(kKindError, kCodeRequestFailed,
+                    std::string("User interface stopped on a failure: ") + e.what());
+    }
+  });
   ReportMessage(kKindMessage, 2,
                 Translate("Programm start") + " " + TAVORA_VERSION + "-" + BuildDate());
   ReportMessage(kKindMessage, kCodeListening, "User interface at " + Address());
@@ -140,7 +168,7 @@ void TUiServer::Stop() {
 
 void TUiServer::ServeFile(const fs::path& root, const std::string& name, void* response) const {
   auto& res = *static_cast<httplib::Response*>(response);
-  const auto file = FileInFolder(root, name);
+  const auto file = root.empty() ? std::nullopt : FileInFolder(root, name);
   std::error_code ec;
   if (!file || !fs::is_regular_file(*file, ec)) {
     res.status = 404;
@@ -163,11 +191,11 @@ void TUiServer::ServeFile(const fs::path& root, const std::string& name, void* r
 }
 
 // Only a picture export may send a picture; every other body stays small. A body must state its
-// length, so that it is refused before it is read.
+// length, so that it is refused before it is read (a chunked body is refused before this).
 bool TUiServer::BodyAllowed(const httplib::Request& req) const {
   const std::size_t limit =
       req.path == "/api/export/jpg" ? options_.MaxPictureBody : options_.MaxBody;
-  if (!req.has_header("Content-Length")) return !req.has_header("Transfer-Encoding");
+  if (!req.has_header("Content-Length")) return true;
   const std::string length = req.get_header_value("Content-Length");
   if (length.empty() || length.size() > 12 ||
       length.find_first_not_of("0123456789") != std::string::npos)
@@ -182,6 +210,12 @@ void TUiServer::Routes() {
     res.set_header("X-Frame-Options", "SAMEORIGIN");
     if (!guard_->HostAllowed(host)) {
       SendError(res, 403, kCodeForeignHost, "Request refused: unknown Host");
+      return httplib::Server::HandlerResponse::Handled;
+    }
+    // A body in chunks would be read whatever length it states; no page of this server sends
+    // one.
+    if (req.has_header("Transfer-Encoding")) {
+      SendError(res, 411, kCodeChunked, "Request refused: a body must state its length");
       return httplib::Server::HandlerResponse::Handled;
     }
     if (ChangesState(req.method)) {
@@ -204,6 +238,24 @@ void TUiServer::Routes() {
     if (res.status == 413)
       SendError(res, 413, kCodeBodyTooLarge, "Request refused: body too large");
   });
+  // A handler's failure is reported and answered; the server and the program go on.
+  http_->set_exception_handler(
+      [](const httplib::Request& req, httplib::Response& res, std::exception_ptr failure) {
+        std::string what = "unknown failure";
+        try {
+          std::rethrow_exception(failure);
+        } catch (const std::exception& e) {
+          what = e.what();
+        } catch (...) {
+        }
+        ReportMessage(kKindError, kCodeRequestFailed, "Request failed: " + req.path + ": " + what);
+        res = httplib::Response();
+        res.status = 500;
+        res.set_content(
+            "{\"error\":{\"code\":" + std::to_string(kCodeRequestFailed) +
+                ",\"text\":\"Request failed\"}}",
+            "application/json");
+      });
 
   // The token reaches only pages of this origin: the browser keeps other sites from reading
   // this answer, and the Host check keeps rebound names away.
@@ -217,7 +269,7 @@ void TUiServer::Routes() {
   });
   http_->Get("/help/(.*)", [this](const httplib::Request& req, httplib::Response& res) {
     const std::string name = req.matches[1].str().empty() ? "index.html" : req.matches[1].str();
-    ServeFile(Setting ? fs::path(Setting->DirHelp) : fs::path("help"), name, &res);
+    ServeFile(HelpFolderOf(name), name, &res);
   });
   http_->Get("/(.*)", [this](const httplib::Request& req, httplib::Response& res) {
     if (!fs::exists(options_.WebRoot / "index.html")) {

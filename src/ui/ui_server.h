@@ -2,6 +2,7 @@
 // on its own thread, with the checks of TUiGuard in front of every request.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <filesystem>
 #include <memory>
@@ -17,6 +18,21 @@ namespace tavora {
 
 class TUiApi;
 class TUiGuard;
+class TUiHttpServer;
+
+/// How the server keeps a few slow or silent clients from holding every worker.
+struct TConnectionLimits {
+  int Workers = 12;                 ///< requests answered at once
+  std::size_t MaxConnections = 96;  ///< accepted and not yet closed; beyond it: 503 at once
+  std::size_t MaxHeadBytes = 32 * 1024;           ///< request line and headers
+  std::chrono::milliseconds HeadDeadline{10000};  ///< request line and headers, from their start
+  std::chrono::milliseconds RequestDeadline{60000};  ///< the whole request, body included
+  std::chrono::milliseconds WriteDeadline{120000};   ///< the whole answer
+  /// A request younger than this is never cut to make room (a page's own requests send their
+  /// headers at once).
+  std::chrono::milliseconds Grace{1000};
+  int ListenBacklog = 128;
+};
 
 struct TUiOptions {
   std::string Host = "127.0.0.1";
@@ -25,6 +41,10 @@ struct TUiOptions {
   std::filesystem::path WebRoot;
   std::size_t MaxBody = 64 * 1024;         ///< bytes of a request body
   std::size_t MaxPictureBody = 16u << 20;  ///< bytes of a picture sent for "Export JPG"
+  TConnectionLimits Connections;
+  /// Folder in which the folders chosen in the page must lie, for this run (empty: the
+  /// settings' root, else the working folder).
+  std::string FolderRoot;
 };
 
 class TUiServer {
@@ -50,7 +70,7 @@ class TUiServer {
 
   TUiOptions options_;
   int port_ = 0;
-  std::unique_ptr<httplib::Server> http_;
+  std::unique_ptr<TUiHttpServer> http_;
   std::unique_ptr<TUiGuard> guard_;
   std::unique_ptr<TUiApi> api_;
   std::thread thread_;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/number_format.h"
+
 namespace tavora {
 
 using nlohmann::json;
@@ -17,15 +19,9 @@ std::optional<double> TFieldReader::Find(const std::string& name) {
   if (v.is_number()) {
     number = v.get<double>();
   } else if (v.is_string()) {
-    // A form may send what was typed; only a whole number text is one.
-    const std::string text = v.get<std::string>();
-    std::size_t used = 0;
-    try {
-      number = std::stod(text, &used);
-    } catch (const std::exception&) {
-      used = 0;
-    }
-    if (used == 0 || used != text.size()) number = NAN;
+    // A form may send what was typed; only a whole decimal number text is one ("0x10", "inf"
+    // and "nan" are not).
+    number = ParseFloat(v.get<std::string>()).value_or(NAN);
   }
   if (!std::isfinite(number)) {
     Refuse(name, "Not a number");

@@ -1,10 +1,13 @@
 #include "views/editor_excel.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
+#include <utility>
 
 #include "app/report_message.h"
 #include "app/setting.h"
+#include "platform/number_format.h"
 #include "platform/workbook.h"
 #include "views/editor_files.h"
 
@@ -31,9 +34,25 @@ fs::path FileOf(const json& body, const char* key) {
   return ChosenWorkbook(folder.get<std::string>(), name.get<std::string>());
 }
 
-json SheetJson(const Sheet& sheet, std::size_t& cells) {
-  const int rows = std::max(sheet.LastRow() + 1 + kMarginRows, kLeastRows);
-  const int cols = std::max(sheet.LastCol() + 1 + kMarginCols, kLeastCols);
+// The rows and columns the grid of a sheet shows: its used range with the margins.
+std::pair<int, int> GridSize(const Sheet& sheet) {
+  return {std::max(sheet.LastRow() + 1 + kMarginRows, kLeastRows),
+          std::max(sheet.LastCol() + 1 + kMarginCols, kLeastCols)};
+}
+
+// The grids' cells over all sheets, counted before any grid is built: one cell far out (at
+// XFD1048576) spans a grid of billions of cells.
+std::uint64_t GridCells(const Workbook& book) {
+  std::uint64_t cells = 0;
+  for (int i = 0; i < book.SheetCount(); ++i) {
+    const auto [rows, cols] = GridSize(book.At(i));
+    cells += static_cast<std::uint64_t>(rows) * static_cast<std::uint64_t>(cols);
+  }
+  return cells;
+}
+
+json SheetJson(const Sheet& sheet) {
+  const auto [rows, cols] = GridSize(sheet);
   json columns = json::array();
   for (int c = 0; c < cols; ++c) columns.push_back(ColumnLetters(c));
   json grid = json::array();
@@ -42,7 +61,6 @@ json SheetJson(const Sheet& sheet, std::size_t& cells) {
     for (int c = 0; c < cols; ++c) row.push_back(sheet.AsText(c, r));
     grid.push_back(std::move(row));
   }
-  cells += static_cast<std::size_t>(rows) * cols;
   return {{"name", sheet.Name()}, {"columns", columns}, {"cells", grid}};
 }
 
@@ -52,14 +70,10 @@ void SetCellText(Sheet& sheet, int col, int row, const std::string& text) {
   if (text.empty()) return sheet.Clear(col, row);
   Cell cell;
   if (const Cell* old = sheet.Find(col, row)) cell.format = old->format;
-  std::size_t used = 0;
-  try {
-    cell.number = std::stod(text, &used);
-  } catch (const std::exception&) {
-    used = 0;
-  }
-  if (used == text.size()) {
+  // Decimal notation only: "0x10", "inf" and "nan" stay texts.
+  if (const auto number = ParseFloat(text)) {
     cell.kind = CellKind::Number;
+    cell.number = *number;
   } else {
     cell.kind = CellKind::Text;
     cell.text = text;
@@ -68,8 +82,14 @@ void SetCellText(Sheet& sheet, int col, int row, const std::string& text) {
 }
 
 Workbook ReadBook(const fs::path& file) {
+  // No more cells than the editor shows, and parts of a size such a workbook has: a larger
+  // one is refused while it is read, before its cells take the memory.
+  WorkbookLimits limits;
+  limits.max_cells = kMaxEditorCells;
+  limits.max_part_bytes = 64u << 20;
+  limits.max_total_bytes = 128u << 20;
   try {
-    return Workbook::Open(file);
+    return Workbook::Open(file, limits);
   } catch (const std::exception& e) {
     ReportMessage(kKindError, kCodeWorkbookEditor, Translate("Workbook not read: ") + e.what());
     throw TEditorRefusal(422, kCodeWorkbookEditor, "Workbook not read");
@@ -100,11 +120,10 @@ class TExcelEditor : public TEditor {
     if (!fs::is_regular_file(file, ec))
       return {{"exists", false}, {"folders", WorkbooksOfFolders()}};
     const Workbook book = ReadBook(file);
-    json sheets = json::array();
-    std::size_t cells = 0;
-    for (int i = 0; i < book.SheetCount(); ++i) sheets.push_back(SheetJson(book.At(i), cells));
-    if (cells > kMaxEditorCells)
+    if (GridCells(book) > kMaxEditorCells)
       throw TEditorRefusal(422, kCodeWorkbookEditor, "Workbook too large to edit");
+    json sheets = json::array();
+    for (int i = 0; i < book.SheetCount(); ++i) sheets.push_back(SheetJson(book.At(i)));
     return {{"exists", true}, {"sheets", sheets}};
   }
 

@@ -131,7 +131,9 @@ class TSettingEditor : public TEditor {
       to.*m = from.*m;
   }
 
-  // A folder must exist: a page is no place to create folders on the plant's computer.
+  // A folder must exist: a page is no place to create folders on the plant's computer. It must
+  // lie inside the root the settings or the command line allow, since the page's other file
+  // checks only keep names inside the folders chosen here.
   static void ReadFolder(TFieldReader& read, const char* key, std::string& folder) {
     std::string value = folder;
     read.Text(key, value);
@@ -139,6 +141,8 @@ class TSettingEditor : public TEditor {
     std::error_code ec;
     if (value.empty() || !fs::is_directory(value, ec))
       return read.Refuse(key, "Folder does not exist");
+    if (!Setting->InsideChoiceRoot(value))
+      return read.Refuse(key, "Folder outside the folders this program may use");
     folder = WithSeparator(value);
   }
 

@@ -187,6 +187,102 @@ TEST_F(SettingsFixture, UnreadableWorkbookLeavesTheWorkingFoldersOwnFolders) {
   EXPECT_EQ(LogDirectory, setting.DirTmp);
 }
 
+// A caster workbook saved under the settings' name: neither read as settings nor written over.
+TEST_F(SettingsFixture, WorkbookWithoutCfgSheetIsNoSettingsWorkbook) {
+  std::filesystem::copy_file(test::DataFile("small-caster.xlsx"), ConfigName());
+  const auto bytes = [&] {
+    std::ifstream in(ConfigName(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::string before = bytes();
+  EXPECT_THROW(setting.GetFileAndDirectory(), WorkbookError);
+  setting.UseWorkingFolders();
+  EXPECT_EQ(setting.DirOutput, (dir / "Output").string() + "/") << "nothing read from it";
+  setting.Translate("Caster");
+  EXPECT_THROW(setting.ReadWriteCFG(true), WorkbookError);
+  EXPECT_EQ(bytes(), before) << "not written";
+}
+
+TEST_F(SettingsFixture, SheetsAreFoundByNameWhereverTheyStand) {
+  Workbook book;
+  book.AddSheet("NOTES").SetText(0, 0, "first");
+  book.AddSheet("TRANSLATE").SetText(0, 1, "Start");
+  book.At(1).SetText(1, 1, "Spustit");
+  Sheet& cfg = book.AddSheet("CFG");
+  cfg.SetText(0, 1, "Time");
+  cfg.SetText(1, 1, "Step");
+  cfg.SetText(2, 1, "0.25");
+  book.Save(ConfigName());
+  setting.GetFileAndDirectory();
+  EXPECT_DOUBLE_EQ(setting.TimeStep, 0.25);
+  EXPECT_EQ(setting.Translate("Start"), "Spustit");
+  setting.TimeStep = 0.75;
+  setting.ReadWriteCFG(true);
+  const Workbook written = Workbook::Open(ConfigName());
+  ASSERT_EQ(written.SheetCount(), 3);
+  EXPECT_EQ(written.At(0).AsText(0, 0), "first") << "other sheets stay as they are";
+  EXPECT_EQ(written.At(2).AsText(1, 9), "Step");
+  EXPECT_DOUBLE_EQ(written.At(2).FloatOr(2, 9, 0), 0.75);
+}
+
+// Texts from clients are kept only within bounds; an over-long entry of any origin never
+// spoils the save of the other settings.
+TEST_F(SettingsFixture, OfferedTextsAreBoundedAndLongEntriesDoNotSpoilTheSave) {
+  setting.GetFileAndDirectory();
+  const std::size_t before = setting.Dictionary().size();
+  EXPECT_EQ(setting.TranslateOffered("Yes"), "Ano");
+  const std::string long_text(ToSetting::kMaxOfferedLength + 1, 'x');
+  EXPECT_EQ(setting.TranslateOffered(long_text), long_text);
+  EXPECT_EQ(setting.Dictionary().count(long_text), 0u);
+  for (std::size_t i = 0; i < ToSetting::kMaxOfferedTexts + 100; ++i)
+    setting.TranslateOffered("text " + std::to_string(i));
+  EXPECT_EQ(setting.Dictionary().size(), before + ToSetting::kMaxOfferedTexts);
+
+  MessageRecorder rec;
+  setting.Translate(std::string(40000, 'y'));  // the program's own texts are not bounded
+  setting.TimeInput = 33;
+  EXPECT_NO_THROW(setting.ReadWriteCFG(true));
+  EXPECT_TRUE(rec.Has(926, "W"));
+  ToSetting again;
+  again.WorkingDirectory = dir.path().string();
+  again.GetFileAndDirectory();
+  EXPECT_DOUBLE_EQ(again.TimeInput, 33);
+}
+
+TEST_F(SettingsFixture, DataServerOnThisComputerUnlessTheSettingsNameAnAddress) {
+  MessageRecorder rec;
+  WriteConfig({{"Server", "DataBindAddress", "0.0.0.0"}}, {});
+  setting.GetFileAndDirectory();
+  EXPECT_EQ(setting.DataServerAddress, "127.0.0.1") << "the old key, written by default, is not read";
+  EXPECT_TRUE(rec.Has(925, "W"));
+  WriteConfig({{"Server", "DataAddress", "192.0.2.10"}, {"Directory", "Root", "/srv/plant"}}, {});
+  ToSetting chosen;
+  chosen.WorkingDirectory = dir.path().string();
+  chosen.GetFileAndDirectory();
+  EXPECT_EQ(chosen.DataServerAddress, "192.0.2.10");
+  EXPECT_EQ(chosen.ChoiceRoot(), "/srv/plant");
+  chosen.FolderRootForRun = "/run/other";
+  EXPECT_EQ(chosen.ChoiceRoot(), "/run/other");
+}
+
+TEST_F(SettingsFixture, ChosenFoldersMustLieInsideTheRoot) {
+  namespace fs = std::filesystem;
+  fs::create_directories(dir / "a" / "b");
+  fs::create_directory_symlink(fs::temp_directory_path(), dir / "a" / "link");
+  EXPECT_EQ(setting.ChoiceRoot(), dir.path().string()) << "the working folder";
+  EXPECT_TRUE(setting.InsideChoiceRoot((dir / "a" / "b").string()));
+  EXPECT_TRUE(setting.InsideChoiceRoot("a/b/"));  // relative to the working folder
+  EXPECT_TRUE(setting.InsideChoiceRoot(dir.path().string()));
+  EXPECT_FALSE(setting.InsideChoiceRoot((dir / "a" / "link").string()));
+  EXPECT_FALSE(setting.InsideChoiceRoot((dir / "a" / ".." / "..").string()));
+  EXPECT_FALSE(setting.InsideChoiceRoot("/"));
+  EXPECT_FALSE(setting.InsideChoiceRoot((dir / "missing").string()));
+  const fs::path sibling = dir.path().string() + "-sibling";  // the root's name as a prefix
+  fs::create_directories(sibling);
+  EXPECT_FALSE(setting.InsideChoiceRoot(sibling.string()));
+  fs::remove(sibling);
+}
+
 TEST(Translate, GlobalFunctionWithoutSettingsReturnsText) {
   auto saved = std::move(Setting);
   EXPECT_EQ(Translate("Start"), "Start");

@@ -198,6 +198,32 @@ TEST_F(CasterWorkbook, WithoutHeatSheetTheHeatReportsAndKeepsItsValuesButTheRead
   EXPECT_EQ(c.VoCaster->Name, "Varnholm");
 }
 
+// A workbook without segments, or with nozzles but without their types, describes no plant
+// the solver can cool: refused, not read on with what the container held before.
+TEST_F(CasterWorkbook, EmptySegmentSheetOrMissingNozzleSheetIsRefused) {
+  TInitData& plant = BuiltinPlant();
+  const auto read = [&](const Workbook& book) {
+    const std::string bytes = book.SaveToBytes();
+    TInitData& c = NewContainer();
+    TInputData input(&c);
+    input.ReadXLSX(1, &bytes);
+    return input.InitXLSXYes();
+  };
+  const Workbook whole = TInputData(&plant).BuildWorkbook();
+  ASSERT_TRUE(read(whole));
+
+  Workbook no_segments = whole;
+  Sheet& segments = no_segments.At(no_segments.FindSheet("TAV_SEGMENT"));
+  for (int row = 1; row <= segments.LastRow(); ++row)
+    for (int col = 0; col <= segments.LastCol(); ++col) segments.Clear(col, row);
+  EXPECT_FALSE(read(no_segments));
+
+  Workbook no_nozzles = whole;
+  no_nozzles.At(no_nozzles.FindSheet("TAV_NOZZLE")).SetName("NOTES");
+  EXPECT_FALSE(read(no_nozzles));
+  EXPECT_GE(messages.Count(115), 2);
+}
+
 TEST_F(CasterWorkbook, SixteenSegmentsWithRowsForFourteenKeepTheLastTwoSlots) {
   TInitData& plant = BuiltinPlant();
   Workbook book = TInputData(&plant).BuildWorkbook();

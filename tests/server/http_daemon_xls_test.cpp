@@ -587,11 +587,22 @@ TEST_F(HttpServer, AddressThatCannotBeBoundIsReported) {
   EXPECT_EQ(Parse(Exchange(port, "GET / HTTP/1.0\r\n\r\n")).status, "HTTP/1.0 200");
 }
 
-TEST(HttpServerOptions, DefaultsListenOnAllInterfacesWithTwoMinuteTimeout) {
+TEST(HttpServerOptions, DefaultsListenOnThisComputerWithTwoMinuteTimeout) {
   const THttpServerOptions options;
-  EXPECT_EQ(options.BindAddress, "0.0.0.0");
+  EXPECT_EQ(options.BindAddress, "127.0.0.1");
   EXPECT_EQ(options.ReceiveTimeout, 120s);
   EXPECT_EQ(options.MaxBodyBytes, 1024 * 1024);
+}
+
+TEST(HttpServerOptions, ListeningBeyondThisComputerIsSaid) {
+  for (const char* address : {"127.0.0.1", "0.0.0.0"}) {
+    test::MessageRecorder recorder;
+    THttpServerOptions options;
+    options.BindAddress = address;
+    TTCPHttpDaemonXLS server(THttpDataSources{}, options);
+    ASSERT_TRUE(server.Start()) << address;
+    EXPECT_EQ(recorder.Has(927, "W"), std::string(address) == "0.0.0.0") << address;
+  }
 }
 
 TEST(HttpServerDate, Rfc822WithEnglishNamesAndNumericZone) {
