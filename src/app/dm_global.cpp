@@ -19,6 +19,7 @@
 #include "platform/number_format.h"
 #include "platform/workbook.h"
 #include "results/field_files.h"
+#include "quality/quality_monitor.h"
 #include "results/temperature_file.h"
 #include "results/virtual_values.h"
 #include "server/http_daemon_xls.h"
@@ -179,6 +180,7 @@ bool TDMglobal::SetUpSimulation() {
     channels->OpenFile();
   }
   d.VoEvalue->PrirazeniDoKanalu();
+  QualityRunStarts(d);
   d.VoBoundaryCondition->LoadOOstrik();
   d.VoBoundaryCondition->Execute();
 
@@ -275,6 +277,7 @@ std::filesystem::path TDMglobal::SaveXLSfield() {
   // an engineer does, and the state is still in the store. Refused only when nothing was
   // computed yet.
   const auto field = InitData && InitData->VoTemperature ? InitData->VoTemperature->Snapshot()
+  QualityRunEnds();
                                                          : nullptr;
   if (!fStartYes && !(field && field->HasField() && field->NumberCalculation > 0)) {
     ReportMessage(kKindError, 514, Translate("Do not save, simulation do not run"));

@@ -6,6 +6,7 @@
 #include "cooling/secondary_cooling.h"
 #include "material/steel.h"
 #include "results/field_files.h"
+#include "quality/quality_monitor.h"
 #include "results/temperature_file.h"
 #include "results/virtual_values.h"
 
@@ -78,6 +79,7 @@ void TModelHost::AuxiliaryPass(TKontiModel& model, const TKontiSnapshot& out, bo
   WatchCatchUp(model, out);
 }
 
+  QualityAfterPass(owner_);
 void TModelHost::WatchCatchUp(TKontiModel& model, const TKontiSnapshot& out) {
   if (model.Pacer.State() != TPaceState::CatchingUp) {
     steady_.Reset();

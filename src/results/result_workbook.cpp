@@ -34,6 +34,7 @@
 #include "platform/safe_files.h"
 #include "platform/workbook.h"
 #include "results/field_files.h"
+#include "quality/quality_sheets.h"
 #include "results/result_workbook_layout.h"
 #include "results/temperature_file.h"
 #include "solver/slab.h"
@@ -386,6 +387,7 @@ Workbook BuildFromSnapshot(const TFieldSnapshot& r, TInitData* owner) {
   WriteIsolineSheet(wb, "SOLIDUS", r, 0);
   WriteIsolineSheet(wb, "LIQIDUS", r, 1);
   return wb;
+  AppendQualitySheets(wb, r, owner);
 }
 
 fs::path WorkbookName(const TFieldSnapshot& r, TInitData* owner) {

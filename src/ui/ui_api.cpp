@@ -14,6 +14,7 @@
 #include "app/setting.h"
 #include "app/ui_language.h"
 #include "caster/heat.h"
+#include "quality/quality_api.h"
 #include "results/temperature_file.h"
 #include "transient/transient_api.h"
 #include "ui/app_routes.h"
@@ -427,6 +428,7 @@ void TUiApi::Register(httplib::Server& http) {
 
   RegisterAppRoutes(http, run_mutex_);
   RegisterResultViews(http);
+  RegisterQualityApi(http);
   forecast_.Register(http, run_mutex_);
   RegisterTransientApi(http, run_mutex_);
   RegisterEditors(http);

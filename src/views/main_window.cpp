@@ -33,7 +33,9 @@ const std::vector<TMenuCategory>& MainMenu() {
         {"Liquidus/Solidus", kViewLiquidusSolidus, "Liquidus/Solidus"},
         {"Time of solidification", kViewInterval, "Time of solidification"},
         {"Secondary cooling", kViewZoneHeat, "Secondary cooling"},
-        {"Cross sections", kViewCrossSections, "Cross sections"}}},
+        {"Cross sections", kViewCrossSections, "Cross sections"},
+        {"Quality", kViewQuality, "Quality indicators along the strand"},
+        {"Soft reduction", kViewSoftReduction, "Soft-reduction window and segments"}}},
       {"Tools",
        {{"Nozzles", kViewNozzles, "Nozzles"},
         {"Graph of Heat", kViewNone, "Graph of Heat"},
@@ -66,7 +68,9 @@ bool RefreshedByTimer(int view) {
                                       kViewInterval,
                                       kViewZoneHeat,
                                       kViewCrossSections,
-                                      kViewForecast};
+                                      kViewForecast,
+                                      kViewQuality,
+                                      kViewSoftReduction};
   return std::find(std::begin(refreshed), std::end(refreshed), view) != std::end(refreshed);
 }
 

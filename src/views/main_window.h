@@ -39,6 +39,8 @@ enum TViewNumber : int {
   kViewTable = 24,
   kViewLoadHeats = 25,
   kViewForecast = 26,  ///< the look-ahead of the live run (our own view)
+  kViewQuality = 40,        ///< quality indicators along the strand (our own view)
+  kViewSoftReduction = 41,  ///< the soft-reduction window and the segments (our own view)
 };
 
 struct TMenuEntry {

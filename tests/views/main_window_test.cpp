@@ -39,6 +39,8 @@ TEST(MainWindow, MenuHasTheCategoriesAndEntriesInOrder) {
                                              "Time of solidification",
                                              "Secondary cooling",
                                              "Cross sections",
+                                             "Quality",
+                                             "Soft reduction",
                                              "Tools:",
                                              "Nozzles",
                                              "Graph of Heat",

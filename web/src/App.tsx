@@ -11,6 +11,8 @@ import { Cone, CrossSections } from './views/Pictures';
 import { Home } from './views/Home';
 import { Simulation } from './views/Simulation';
 import { Forecast } from './views/Forecast';
+import { Quality } from './views/Quality';
+import { SoftReduction } from './views/SoftReduction';
 import { MessageList } from './views/MessageList';
 import { Help } from './views/Help';
 import { AboutBox } from './views/AboutBox';
@@ -29,7 +31,7 @@ import { ZoneHeat } from './views/ZoneHeat';
 import { ChannelTable } from './views/ChannelTable';
 import { EDITORS } from './editors';
 
-const REFRESHED = new Set([10, 12, 13, 14, 15, 18, 19, 20, 21, 22, 23, 26]);
+const REFRESHED = new Set([10, 12, 13, 14, 15, 18, 19, 20, 21, 22, 23, 26, 40, 41]);
 const BUILT: Record<number, ViewInfo['component']> = {
   0: Home,
   10: Simulation,
@@ -46,6 +48,8 @@ const BUILT: Record<number, ViewInfo['component']> = {
   23: CrossSections,
   24: ChannelTable,
   26: Forecast,
+  40: Quality,
+  41: SoftReduction,
   ...EDITORS,
 };
 /// Views without a menu entry.

@@ -4,6 +4,7 @@ import { useEffect, useState } from 'preact/hooks';
 import { get } from '../api';
 import { t } from '../i18n';
 import { go } from '../router';
+import { HomeQuality } from './QualityLights';
 
 interface Mark {
   label: string;
@@ -138,6 +139,7 @@ export function Home() {
         <div class="slab-box" style={{ aspectRatio: `${overview.width} / ${overview.thickness}` }} />
         <div class="slab-caption">{overview.crossSection}</div>
       </section>
+      <HomeQuality />
     </div>
   );
 }

@@ -1,0 +1,139 @@
+// Each indicator on the small hand-made field: its value, and its warning given once when it
+// crosses and its message once when it is back.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "quality/quality_alarms.h"
+#include "quality_fixture.h"
+#include "test_support.h"
+
+namespace tavora {
+namespace {
+
+using test::SmallField;
+
+const TIndicator* Find(const std::vector<TIndicator>& list, const std::string& key) {
+  for (const TIndicator& x : list)
+    if (x.Key == key) return &x;
+  return nullptr;
+}
+
+TEST(Indicators, ReheatingRiseAndRatePerMetre) {
+  // 500 mm slices: the coldest point 900 °C at slice 2, the hottest after it 1010 °C at slice 4,
+  // one metre further: 110 K, and 110 K within that metre.
+  const std::vector<double> line = {1000, 950, 900, 980, 1010, 1000};
+  const TReheat r = Reheating(line, 0, 5, 500);
+  EXPECT_DOUBLE_EQ(r.Rise, 110);
+  EXPECT_EQ(r.From, 2);
+  EXPECT_EQ(r.To, 4);
+  EXPECT_DOUBLE_EQ(r.Rate, 110);
+  // 100 mm slices: the steepest metre holds the whole 110 K as well.
+  EXPECT_DOUBLE_EQ(Reheating(line, 0, 5, 100).Rate, 110);
+  // A surface that only cools does not reheat.
+  EXPECT_DOUBLE_EQ(Reheating({1000, 990, 980}, 0, 2, 100).Rise, 0);
+}
+
+TEST(Indicators, NotJudgedBeforeTheRunsSteelArrives) {
+  SmallField small;
+  const auto f = small.Snapshot();
+  // At 1 m/min the steel cast in this run reaches the straightening point (500 mm below the
+  // meniscus) after 30 s.
+  auto straightening = [&](double run_time) {
+    return Find(JudgeIndicators(f, test::SmallPlant(), {}, run_time), "trough/straightening")->Judged;
+  };
+  EXPECT_FALSE(straightening(29));
+  EXPECT_TRUE(straightening(30));
+}
+
+/// One family: how to make the small field good and bad, and the codes it reports.
+struct Family {
+  const char* key;
+  int warning, back;
+  std::function<void(SmallField&, TFieldSnapshot&, bool bad)> make;
+};
+
+class Crossing : public ::testing::TestWithParam<Family> {};
+
+// good, bad, bad, good, good: one warning and one message, in that order.
+TEST_P(Crossing, OnceWhenCrossedOnceWhenBack) {
+  const Family& family = GetParam();
+  test::MessageRecorder rec;
+  TAlarmBook book;
+  TQualitySettings settings;
+  settings.TroughLow = 700;
+  settings.TroughHigh = 900;
+  for (const bool bad : {false, true, true, false, false}) {
+    SmallField small;
+    TFieldSnapshot f = small.Snapshot();
+    family.make(small, f, bad);
+    f.Temperature = std::make_shared<const std::vector<double>>(small.T);
+    const auto list = JudgeIndicators(f, test::SmallPlant(), settings, 1e9);
+    const TIndicator* x = Find(list, family.key);
+    ASSERT_NE(x, nullptr);
+    EXPECT_TRUE(x->Judged);
+    EXPECT_EQ(x->Crossed, bad);
+    book.Judge(list);
+  }
+  EXPECT_EQ(rec.Count(family.warning), 1);
+  EXPECT_EQ(rec.Count(family.back), 1);
+  std::string kinds;
+  for (const auto& e : rec.Entries())
+    if (e.code == family.warning || e.code == family.back) kinds += e.kind;
+  EXPECT_EQ(kinds, "WM");
+}
+
+// The surface at a slice (the four nodes the point is measured on).
+void Surface(SmallField& s, int k, double t) {
+  for (int kk = k - 1; kk <= k + 1; ++kk) s.At(0, 0, kk) = t;
+  s.At(1, 0, k) = t;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Families, Crossing,
+    ::testing::Values(
+        // Unbending from 400 mm (slice 3), straightening at 600 mm (slice 5); trough 700–900.
+        Family{"trough/unbending", 640, 641,
+               [](SmallField& s, TFieldSnapshot&, bool bad) { Surface(s, 3, bad ? 850 : 950); }},
+        Family{"trough/straightening", 642, 643,
+               [](SmallField& s, TFieldSnapshot&, bool bad) { Surface(s, 5, bad ? 700 : 650); }},
+        // Zone 1 on the small-radius face from slice 2 to slice 8: 1000 °C, then 1150 °C from
+        // slice 6 on when bad (150 K over 100 mm).
+        Family{"reheat/SR/0", 644, 645,
+               [](SmallField& s, TFieldSnapshot& f, bool bad) {
+                 f.HraniceC_SR[0] = {2, 1};
+                 f.HraniceC_SR[1] = {8, 1};
+                 f.NuHraniceC_SR = 2;
+                 for (int k = 6; k <= 8 && bad; ++k) s.At(0, 0, k) = 1150;
+               }},
+        // The end of solidification, 100 mm below the meniscus, against the last segment's
+        // exit at 800 mm and the torch at 900 mm.
+        Family{"length/support", 646, 647,
+               [](SmallField&, TFieldSnapshot& f, bool bad) {
+                 f.MetallurgicalLengthMax = bad ? 750 : 650;
+               }},
+        Family{"length/torch", 648, 649,
+               [](SmallField&, TFieldSnapshot& f, bool bad) {
+                 f.MetallurgicalLengthMax = bad ? 850 : 650;
+               }},
+        // Zone 1 over slices 2 to 8 of the small-radius face with a target of 1000 °C ± 50 K.
+        Family{"zone/1", 650, 652,
+               [](SmallField& s, TFieldSnapshot& f, bool bad) {
+                 f.NuTrysek_SR[0] = 4;
+                 f.COZmin_SR[0] = 300;
+                 f.COZmax_SR[0] = 900;
+                 f.LimitSurfaceTemperatureSegment[0] = 1000;
+                 for (int k = 0; k < s.nz; ++k) s.At(0, 0, k) = bad ? 940 : 960;
+               }},
+        Family{"zone/1", 651, 652,
+               [](SmallField& s, TFieldSnapshot& f, bool bad) {
+                 f.NuTrysek_SR[0] = 4;
+                 f.COZmin_SR[0] = 300;
+                 f.COZmax_SR[0] = 900;
+                 f.LimitSurfaceTemperatureSegment[0] = 1000;
+                 for (int k = 0; k < s.nz; ++k) s.At(0, 0, k) = bad ? 1060 : 1040;
+               }}),
+    [](const auto& info) { return std::to_string(info.param.warning); });
+
+}  // namespace
+}  // namespace tavora
