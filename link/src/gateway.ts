@@ -3,7 +3,7 @@
 // heartbeat and a "model healthy" flag back to the plant.
 //
 //   node dist/gateway.js --config MAPPING.json [--model http://127.0.0.1:8080/] [--pki DIR]
-//                        [--endpoint opc.tcp://…]
+//                        [--endpoint opc.tcp://…] [--quiet]
 import { parseArgs } from './args.js';
 import { ConfigError, loadConfig, type LinkConfig } from './config.js';
 import { readCredentials, type Credentials } from './credentials.js';
@@ -225,12 +225,13 @@ function unprotected(config: LinkConfig, credentials: Credentials | undefined, r
 }
 
 async function main(): Promise<number> {
-  const reporter = new Reporter();
+  const quiet = process.argv.includes('--quiet');
+  const reporter = new Reporter(undefined, quiet);
   let options: Map<string, string>;
   let config: LinkConfig;
   let credentials: Credentials | undefined;
   try {
-    options = parseArgs(process.argv.slice(2));
+    options = parseArgs(process.argv.slice(2), ['quiet']);
     if (!options.has('config')) throw new ConfigError(['--config MAPPING.json is needed']);
     config = loadConfig(options.get('config')!);
     if (options.has('endpoint')) config.endpoint = options.get('endpoint')!;

@@ -73,8 +73,10 @@ std::unique_ptr<TLinkKeeper> StartServeLink(TServeLink link, const std::string& 
     return nullptr;
   }
   link.Gateway.Model = model_address;
-  auto keeper = std::make_unique<TLinkKeeper>(
-      LinkCommand(p.Root, p.Node, "gateway", GatewayArguments(link.Gateway, LinkSettingsFolder())));
+  // The model's terminal says the gateway's warnings, which reach its message list.
+  auto args = GatewayArguments(link.Gateway, LinkSettingsFolder());
+  args.push_back("--quiet");
+  auto keeper = std::make_unique<TLinkKeeper>(LinkCommand(p.Root, p.Node, "gateway", args));
   if (!keeper->Start()) return nullptr;
   return keeper;
 }

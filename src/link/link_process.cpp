@@ -1,7 +1,7 @@
 #include "link/link_process.h"
 
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,8 +12,6 @@
 #include "app/setting.h"
 #include "platform/number_format.h"
 #include "platform/paths.h"
-
-extern char** environ;
 
 namespace tavora {
 
@@ -87,24 +85,25 @@ bool TChildProcess::Start(const std::vector<std::string>& argv) {
   std::vector<char*> raw;
   for (const auto& a : argv) raw.push_back(const_cast<char*>(a.c_str()));
   raw.push_back(nullptr);
-  // The program blocks the stop signals in every thread to take them itself; a child must get
-  // them back, or it could never be stopped.
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  sigset_t none;
-  sigemptyset(&none);
-  posix_spawnattr_setsigmask(&attributes, &none);
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  sigaddset(&defaults, SIGINT);
-  sigaddset(&defaults, SIGTERM);
-  sigaddset(&defaults, SIGPIPE);
-  posix_spawnattr_setsigdefault(&attributes, &defaults);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-  pid_t pid = -1;
-  const int failed = posix_spawnp(&pid, raw[0], nullptr, &attributes, raw.data(), environ);
-  posix_spawnattr_destroy(&attributes);
-  if (failed != 0) return false;
+  const pid_t parent = ::getpid();
+  const pid_t pid = ::fork();
+  if (pid < 0) return false;
+  if (pid == 0) {
+    // Only calls that are safe between fork and exec. The child gets a process group of its
+    // own, so that a Ctrl-C on the terminal reaches Tavora alone, which stops its children in
+    // order (the gateway's last words to the plant before the plant itself); it ends with its
+    // parent, however that ends. The program blocks the stop signals in every thread to take
+    // them itself: the child gets them back.
+    ::setpgid(0, 0);
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (::getppid() != parent) ::_exit(127);
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    ::signal(SIGPIPE, SIG_DFL);
+    ::execv(raw[0], raw.data());
+    ::_exit(127);
+  }
   pid_ = pid;
   status_.reset();
   return true;

@@ -45,7 +45,8 @@ class TChildProcess {
   TChildProcess(const TChildProcess&) = delete;
   TChildProcess& operator=(const TChildProcess&) = delete;
 
-  /// Starts `argv` (argv[0] a path or a name on the PATH); false when it cannot be started.
+  /// Starts `argv` (argv[0] the program's path) in a process group of its own; the child ends
+  /// with this process. False when it cannot be started.
   bool Start(const std::vector<std::string>& argv);
   /// Waits until the child ends (at most `seconds`, negative: no limit); its exit status, or
   /// nullopt while it still runs. 128 + n for a child ended by signal n.
