@@ -18,7 +18,9 @@ export function plain(value: number, significant = 6): string {
 
 /// Plain tick labels and hover texts on every axis of a Plotly layout (an axis's own settings win).
 export function plainAxes(layout: Record<string, unknown>): Record<string, unknown> {
-  const out: Record<string, unknown> = { ...layout };
+  // Thousands grouped by a space, as engineering units are written: "25 000", never "25,000",
+  // which reads as a decimal comma in half of Europe.
+  const out: Record<string, unknown> = { separators: '. ', ...layout };
   const keys = Object.keys(out).filter((k) => /^[xy]axis\d*$/.test(k));
   for (const k of ['xaxis', 'yaxis']) if (!keys.includes(k)) keys.push(k);
   for (const key of keys) {

@@ -70,7 +70,9 @@ test('channel table: the value beside the name, rounded to its "Dec", headings o
 
 test('simulation panel: its chart is drawn at the first opening, with no run going', async () => {
   await withApp({}, async (page, address) => {
-    await page.goto(address + '#/simulation');
+    await page.goto(address + '#/home');
+    await page.locator('.home .caster-drawing').waitFor();
+    await page.locator('button[data-entry="Simulation"]').click();
     await page.waitForFunction(() => document.querySelector('.simulation .chart .main-svg .xtitle')?.textContent === 'Length [mm]');
     await page.locator('.simulation input[name="timeStep"]').waitFor();
     assert.ok(await page.locator('.simulation .chart .main-svg').first().isVisible(), 'the drawn chart survives the controls arriving');

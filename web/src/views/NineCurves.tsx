@@ -26,7 +26,7 @@ export function NineCurves({ refresh }: ViewProps) {
         legend: {
           orientation: 'h',
           y: -0.15,
-          title: { text: t('First digit: thickness (1 small radius, 2 middle, 3 large radius); second: width (1 centre, 2 half, 3 narrow face)') + '<br>' },
+          title: { text: t('First digit: thickness (1 small radius, 2 middle, 3 large radius); second: width (1 centre, 2 half, 3 narrow face)'), side: 'top' },
         },
         shapes,
         annotations,

@@ -139,7 +139,7 @@ export function temperatureAxis(frame: Frame) {
 }
 
 export const lines = (series: Series[], extra: Record<string, unknown> = {}) =>
-  series.map((s) => ({ type: 'scatter', mode: 'lines', name: s.name, x: s.x, y: s.y, ...extra }));
+  series.map((s) => ({ type: 'scatter', mode: 'lines', name: t(s.name), x: s.x, y: s.y, ...extra }));
 
 export const pointCount = (series: Series[]) => series.reduce((n, s) => n + s.x.length, 0);
 

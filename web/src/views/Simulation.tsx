@@ -144,8 +144,16 @@ export function Simulation({ refresh, running: runningNow, pace }: ViewProps) {
 
   // The chart's element exists from the first drawing on, so that the chart is drawn at once,
   // whether a run goes on or not; the controls follow when the model has answered.
-  const chartElement = <div key="chart" class="chart" ref={chart} />;
-  if (!controls || !ui) return <div class="simulation">{chartElement}</div>;
+  // The same children in the same places before and after: the chart element is kept, drawn.
+  const chartElement = <div class="chart" ref={chart} />;
+  if (!controls || !ui)
+    return (
+      <div class="simulation">
+        <div class="groups" />
+        {false}
+        {chartElement}
+      </div>
+    );
   const set = (patch: Partial<Controls>) => setControls({ ...controls, ...patch });
   const [stepMin, stepMax] = ui.timeStepLimits;
   return (
