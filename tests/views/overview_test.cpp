@@ -10,7 +10,6 @@
 #include "app/setting.h"
 #include "caster/caster.h"
 #include "cooling/secondary_cooling.h"
-#include "platform/number_format.h"
 #include "test_support.h"
 
 namespace tavora {
@@ -69,10 +68,13 @@ TEST(Overview, TablesAndMarksOfTheBuiltInModel) {
   ASSERT_EQ(o.Zones.size(), 3u);
   EXPECT_EQ(o.Zones[0].Caption, "l/min");
   EXPECT_EQ(o.Zones[1].Caption, "MPa");
-  // The zones hold bar; the MPa rows show a tenth of it (built-in zone 1: 2 bar water, 1.5 air).
-  EXPECT_EQ(o.Zones[1].Cells[0],
-            Format("%.3f", model.VoSecondaryCooling->GetZone(0)->PressureWater() / 10));
-  EXPECT_EQ(o.Zones[2].Cells[0], Format("%.3f", model.VoSecondaryCooling->GetZone(0)->PressureAir / 10));
+  // The zones hold their pressures in bar, the nozzle characteristics' unit; the rows captioned
+  // MPa show them in MPa.
+  model.VoSecondaryCooling->InitLoop(1);
+  model.VoSecondaryCooling->GetZone(0)->PressureAir = 1.5;
+  const TOverview one = BuildOverview(model);
+  ASSERT_EQ(one.Zones[2].Cells.size(), 1u);
+  EXPECT_EQ(one.Zones[2].Cells[0], "0.150");
   EXPECT_EQ(o.CrossSection, "1500 x 205 mm");
   // The marks lie at their distances along the strand, and the line ends at the caster's end.
   EXPECT_DOUBLE_EQ(o.Drawing.Unbending.s, model.VoCaster->EndRadius());
