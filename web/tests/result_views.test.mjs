@@ -46,7 +46,7 @@ test('result views: every chart view and the channel table open and show data af
     await page.locator('.channel-table button[data-page="1"]').click();
     const output = Number(await rows.getAttribute('data-rows'));
     assert.equal(input + output, 871, 'the input and output pages list every channel once');
-    assert.equal(await page.locator('.channel-table .heading > div').count(), 15);
+    assert.equal(await page.locator('.channel-table th').count(), 15);
     // Only the rows in sight are in the page, also at the end of the list (the last channel is
     // a secondary-cooling input).
     await page.locator('.channel-table button[data-page="0"]').click();
