@@ -97,6 +97,7 @@ void ReheatIndicators(const TFieldSnapshot& f, const TQualityPlant& p, const TQu
   for (const TFaceLine& face : faces) {
     std::vector<double> line(static_cast<std::size_t>(f.nz));
     for (int k = 0; k < f.nz; ++k) line[k] = f.T(face.i, face.j, k);
+    line = MetreMean(line, f.dz);
     const int count = std::min(face.Count, kFieldBoundaries);
     for (int e = 0; e + 1 < count; ++e) {
       const int from = (*face.Entries)[e][0], to = (*face.Entries)[e + 1][0];
@@ -252,6 +253,19 @@ TReheat Reheating(const std::vector<double>& line, int from, int to, double dz) 
     for (int m = std::max(from, k - reach); m < k; ++m)
       r.Rate = std::max(r.Rate, (line[k] - line[m]) / metre);
   return r;
+}
+
+std::vector<double> MetreMean(const std::vector<double>& line, double dz) {
+  const int half = dz > 0 ? static_cast<int>(std::lround(500.0 / dz)) : 0;
+  const int n = static_cast<int>(line.size());
+  std::vector<double> sum(static_cast<std::size_t>(n) + 1, 0.0);
+  for (int k = 0; k < n; ++k) sum[k + 1] = sum[k] + line[k];
+  std::vector<double> out(line.size());
+  for (int k = 0; k < n; ++k) {
+    const int a = std::max(0, k - half), b = std::min(n - 1, k + half);
+    out[k] = (sum[b + 1] - sum[a]) / (b - a + 1);
+  }
+  return out;
 }
 
 std::vector<TIndicator> JudgeIndicators(const TFieldSnapshot& field, const TQualityPlant& plant,

@@ -78,4 +78,9 @@ struct TReheat {
 };
 TReheat Reheating(const std::vector<double>& line, int from, int to, double dz);
 
+/// The line averaged over one metre centred on each slice (fewer slices at the ends), so that
+/// the dips under the rows of nozzles and the rolls do not count as reheating: reheating is
+/// judged on the trend over a zone.
+std::vector<double> MetreMean(const std::vector<double>& line, double dz);
+
 }  // namespace tavora

@@ -34,6 +34,22 @@ TEST(Indicators, ReheatingRiseAndRatePerMetre) {
   EXPECT_DOUBLE_EQ(Reheating({1000, 990, 980}, 0, 2, 100).Rise, 0);
 }
 
+TEST(Indicators, DipsUnderTheNozzlesAreNotReheating) {
+  // 100 mm slices: a 100 K dip at every third slice (a row of nozzles every 300 mm) on a flat
+  // surface, then the surface rising by 60 K per metre for two metres.
+  std::vector<double> line(60, 1000.0);
+  for (int k = 0; k < 30; k += 3) line[k] = 900;
+  for (int k = 30; k < 60; ++k) line[k] = 1000 + std::min(20, k - 30) * 6.0;
+  EXPECT_DOUBLE_EQ(Reheating(line, 0, 29, 100).Rise, 100) << "the raw line reheats at every row";
+  const std::vector<double> mean = MetreMean(line, 100);
+  EXPECT_NEAR(mean[10], (900 * 4 + 1000 * 7) / 11.0, 1e-9);  // slices 5 to 15
+  EXPECT_LT(Reheating(mean, 6, 24, 100).Rise, 10);
+  // From slice 35 (its metre all on the rise, 1030 °C) to the top at 1120 °C.
+  const TReheat trend = Reheating(mean, 35, 59, 100);
+  EXPECT_NEAR(trend.Rise, 90, 1e-9);
+  EXPECT_NEAR(trend.Rate, 60, 1e-9);
+}
+
 TEST(Indicators, NotJudgedBeforeTheRunsSteelArrives) {
   SmallField small;
   const auto f = small.Snapshot();
@@ -97,14 +113,15 @@ INSTANTIATE_TEST_SUITE_P(
                [](SmallField& s, TFieldSnapshot&, bool bad) { Surface(s, 3, bad ? 850 : 950); }},
         Family{"trough/straightening", 642, 643,
                [](SmallField& s, TFieldSnapshot&, bool bad) { Surface(s, 5, bad ? 700 : 650); }},
-        // Zone 1 on the small-radius face from slice 2 to slice 8: 1000 °C, then 1150 °C from
-        // slice 6 on when bad (150 K over 100 mm).
+        // Zone 1 on the small-radius face from slice 2 to slice 8: 1000 °C, when bad 1300 °C
+        // from slice 5 on; over a metre the surface rises from 1112.5 °C (slices 0 to 7, three
+        // of them hot) to 1225 °C (slices 3 to 10, six hot): 112.5 K.
         Family{"reheat/SR/0", 644, 645,
                [](SmallField& s, TFieldSnapshot& f, bool bad) {
                  f.HraniceC_SR[0] = {2, 1};
                  f.HraniceC_SR[1] = {8, 1};
                  f.NuHraniceC_SR = 2;
-                 for (int k = 6; k <= 8 && bad; ++k) s.At(0, 0, k) = 1150;
+                 for (int k = 5; k < s.nz && bad; ++k) s.At(0, 0, k) = 1300;
                }},
         // The end of solidification, 100 mm below the meniscus, against the last segment's
         // exit at 800 mm and the torch at 900 mm.

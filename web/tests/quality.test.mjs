@@ -19,7 +19,7 @@ test('quality views: the window over the segments, a crossed indicator in the me
     await page.waitForFunction(() => document.querySelector('.sr-summary')?.getAttribute('data-window-start') !== '', null, { timeout: 180000 });
     const start = Number(await page.locator('.sr-summary').getAttribute('data-window-start'));
     assert.ok(start > 900 && start < 26000, `window start ${start} mm on the strand`);
-    await page.locator('.strand-diagram rect.window').waitFor();
+    await page.locator('.strand-diagram rect.sr-window').waitFor();
     assert.equal(await page.locator('.strand-diagram .segment').count(), 14);
     assert.equal(await page.locator('.strand-diagram .segment[data-can-reduce="true"]').count(), 3);
     assert.match((await page.locator('.sr-summary').textContent()) ?? '', /fs 0\.3–0\.9/);
@@ -44,7 +44,7 @@ test('quality views: the window over the segments, a crossed indicator in the me
     await page.setViewportSize({ width: 1280, height: 720 });
     await shoot(page, 'home-quality-1280');
     await page.goto(address + '#/soft-reduction');
-    await page.locator('.strand-diagram rect.window').waitFor();
+    await page.locator('.strand-diagram rect.sr-window').waitFor();
     await shoot(page, 'soft-reduction-1280');
   });
 });

@@ -35,7 +35,7 @@ function StrandDiagram({ q }: { q: QualityData }) {
       ))}
       {w.start !== null && (
         <g>
-          <rect class="window" x={x(w.start)} y={7} width={Math.max(x(w.end ?? length) - x(w.start), 1)} height={36} fill="rgba(192,57,43,0.08)" stroke="#c0392b" stroke-width={2} stroke-dasharray={w.end === null ? '6 3' : undefined} />
+          <rect class="sr-window" x={x(w.start)} y={7} width={Math.max(x(w.end ?? length) - x(w.start), 1)} height={36} fill="rgba(192,57,43,0.08)" stroke="#c0392b" stroke-width={2} stroke-dasharray={w.end === null ? '6 3' : undefined} />
           <text x={x(w.start)} y={66} font-size={8} fill="#c0392b">
             {t('Window')} fs {w.fsStart}–{w.fsEnd}
           </text>
