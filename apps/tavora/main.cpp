@@ -17,6 +17,7 @@
 #include "app/offline_study.h"
 #include "app/report_message.h"
 #include "app/setting.h"
+#include "control/cooling_mode_option.h"
 #include "forecast/forecast_command.h"
 #include "link/link_command.h"
 #include "material/steel_export.h"
@@ -80,6 +81,7 @@ int Run(const std::vector<std::string>& args, tavora::TStudyOptions study,
   using namespace tavora;
   const sigset_t signals = BlockStopSignals();
   TApplication application(args, study.caster);
+  TCoolingModeForThisRun cooling_for_this_run(study.cooling);
   AnnounceServers(std::cout);
   TSignalWatcher watcher(signals, [](int received) { InterruptStudy(received); });
   if (!transient.empty())
@@ -105,10 +107,11 @@ int Forecast(const std::vector<std::string>& args, const tavora::TForecastOption
   return RunForecastCommand(options, std::cout, std::cerr);
 }
 
-// The pace of `serve`'s live runs as given on the command line.
+// The pace and the cooling mode of `serve`'s live runs as given on the command line.
 struct TServePace {
   std::optional<tavora::TPace> pace;
   std::optional<double> catch_up;  ///< simulated s
+  std::string cooling;             ///< empty: the settings' mode
 };
 
 // The command line's pace holds for this run only, as its caster workbook does: the settings get
@@ -147,6 +150,7 @@ int Serve(const std::vector<std::string>& args, const std::string& caster, bool 
   SetMessageList(std::make_shared<TMessageList>());
   TApplication application(args, caster);
   TPaceForThisRun pace_for_this_run(pace);
+  TCoolingModeForThisRun cooling_for_this_run(pace.cooling);
   if (DMglobal) InstallTransientInput(*DMglobal);
   // The application's runs are live: they keep the settings' pace against the wall clock.
   if (DMglobal) DMglobal->PaceFromSettings = true;
@@ -205,6 +209,14 @@ int main(int argc, char** argv) {
   auto* tcast_option = run->add_option("--tcast", tcast, "casting temperature, °C");
   run->add_flag("--realtime", study.realtime,
                 "cast length follows the clock, not the simulated time");
+  std::string cooling_mode;
+  const auto cooling_names =
+      CLI::IsMember({"plant", "curve", "dynamic", "target", "length"}, CLI::ignore_case);
+  run->add_option("--cooling", cooling_mode,
+                  "cooling mode of the study: plant (the zones' flows as given), curve, "
+                  "dynamic, target (zone-end surface temperatures held on their targets) or "
+                  "length (the metallurgical length held); default: the settings' mode")
+      ->check(cooling_names);
   std::string transient_file;
   auto* time_option = run->get_option("--time");
   run->add_option("--transient", transient_file,
@@ -231,6 +243,11 @@ int main(int argc, char** argv) {
       "serve",
       "the application: model, web user interface, HTTP data server, until SIGINT or SIGTERM");
   serve->add_flag("--start", serve_start, "start a simulation (live mode)");
+  std::string serve_cooling;
+  serve->add_option("--cooling", serve_cooling,
+                    "cooling mode of the live runs: plant, curve, dynamic, target or length "
+                    "(default: the settings' mode)")
+      ->check(cooling_names);
   std::string data_host;
   serve->add_option("--data-host", data_host,
                     "address the HTTP data server listens on (default: the settings' address, "
@@ -344,6 +361,7 @@ int main(int argc, char** argv) {
   if (run->parsed()) {
     if (*speed_option) study.speed = speed;
     if (*tcast_option) study.tcast = tcast;
+    study.cooling = cooling_mode;
     study.progress = ::isatty(STDOUT_FILENO) != 0;
     return Run(Arguments(argc, argv), study, transient_file, time_option->count() > 0);
   }
@@ -362,6 +380,7 @@ int main(int argc, char** argv) {
     TServePace pace;
     if (*pace_option) pace.pace = ParsePace(serve_pace);
     if (*catch_up_option) pace.catch_up = serve_catch_up;
+    pace.cooling = serve_cooling;
     std::optional<TServeLink> served_link;
     if (!serve_link.empty()) served_link = TServeLink{{serve_link, {}, {}}, false};
     return Serve(Arguments(argc, argv), serve_caster, serve_start, data_port, data_host,

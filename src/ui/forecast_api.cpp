@@ -7,6 +7,7 @@
 
 #include "app/dm_global.h"
 #include "app/init_data.h"
+#include "control/cooling_control.h"
 #include "ui/compact_answer.h"
 #include "ui/ui_api.h"
 #include "views/forecast.h"
@@ -128,9 +129,19 @@ bool ReadPlan(const std::string& text, TForecastPlan& plan, bool& advice, httpli
     plan.Ramp = body.value("ramp", 0.0);
     optional("tcast", plan.TCast);
     optional("limit", plan.Limit);
-    const std::string cooling = body.value("cooling", std::string("hold"));
-    if (cooling != "hold" && cooling != "curve") throw std::invalid_argument("cooling");
-    plan.Cooling = cooling == "curve" ? TForecastCooling::Curve : TForecastCooling::Hold;
+    // Without a word on the cooling, the forecast cools as the live run does: with its mode's
+    // loops closed when it has one.
+    const TCoolingMode live = InitData && InitData->VoCoolingControl
+                                  ? InitData->VoCoolingControl->Mode()
+                                  : TCoolingMode::Plant;
+    const std::string cooling = body.value(
+        "cooling", std::string(live == TCoolingMode::Plant ? "hold" : "control"));
+    if (cooling != "hold" && cooling != "curve" && cooling != "control")
+      throw std::invalid_argument("cooling");
+    plan.Cooling = cooling == "curve"     ? TForecastCooling::Curve
+                   : cooling == "control" ? TForecastCooling::Control
+                                          : TForecastCooling::Hold;
+    plan.Mode = live;
     for (const auto& z : body.value("zones", json::array()))
       plan.ZoneFlows.emplace_back(z.at("loop").get<int>(), z.at("flow").get<double>());
     advice = body.value("advice", false);

@@ -14,6 +14,7 @@
 #include "app/setting.h"
 #include "app/ui_language.h"
 #include "caster/heat.h"
+#include "control/control_api.h"
 #include "quality/quality_api.h"
 #include "results/temperature_file.h"
 #include "transient/transient_api.h"
@@ -433,6 +434,7 @@ void TUiApi::Register(httplib::Server& http) {
   RegisterTransientApi(http, run_mutex_);
   RegisterEditors(http);
   RegisterLinkApi(http, run_mutex_);
+  RegisterControlApi(http, run_mutex_);
 
   for (const char* action :
        {"open", "close", "change", "start", "stop", "erase", "save-result", "save-boundary"})

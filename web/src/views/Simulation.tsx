@@ -102,6 +102,7 @@ export function Simulation({ refresh, running: runningNow, pace }: ViewProps) {
         legend: { orientation: 'h', y: 1.08 },
       },
     );
+    if (!chart.current) return; // the panel was left while the chart was drawn
     chart.current.setAttribute('data-points', String(data.x.length));
     chart.current.setAttribute('data-cast-length', String(data.castLength));
   };
