@@ -12,14 +12,15 @@
 #include "app/setting.h"
 #include "caster/caster.h"
 #include "caster/input_data.h"
+#include "control/cooling_control.h"
 #include "cooling/boundary_condition.h"
 #include "cooling/rollers.h"
 #include "cooling/secondary_cooling.h"
 #include "platform/logger.h"
 #include "platform/number_format.h"
 #include "platform/workbook.h"
-#include "results/field_files.h"
 #include "quality/quality_monitor.h"
+#include "results/field_files.h"
 #include "results/temperature_file.h"
 #include "results/virtual_values.h"
 #include "server/http_daemon_xls.h"
@@ -179,8 +180,8 @@ bool TDMglobal::SetUpSimulation() {
     channels->SetValues();
     channels->OpenFile();
   }
-  d.VoEvalue->PrirazeniDoKanalu();
   QualityRunStarts(d);
+  d.VoEvalue->PrirazeniDoKanalu();
   d.VoBoundaryCondition->LoadOOstrik();
   d.VoBoundaryCondition->Execute();
 
@@ -198,6 +199,8 @@ bool TDMglobal::SetUpSimulation() {
   model.StopAfter = StopAfter;
 
   PrepareRunCooling(d);
+  StartCoolingControl(d, Setting ? Setting->CoolingMode : std::string("plant"),
+                      Setting ? Setting->DirOutput : std::string());
   event_list_->Start(kScheduleInput);
   event_list_->Start(kScheduleOutput);
   model.Pacer.Request(StartingPaceOf(model, ReportStateFile(d)));
@@ -253,6 +256,8 @@ void PrepareRunCooling(TInitData& d) {
   rollers.WaterFlow[0] = 100;
   rollers.WaterPressure[0] = 110;
   rollers.TemperatureOutputWater[0] = 35;
+  // The control's zone targets are the demanded temperatures the parameters load.
+  if (d.VoCoolingControl) d.VoCoolingControl->ApplyTargets();
   d.VoSecondaryCooling->InitParametersLoop();
 }
 
@@ -268,8 +273,11 @@ void TDMglobal::StopofSimulation() {
   // The step in progress may take longer than the pause: wait for the solver's final output
   // and its auxiliary pass, so that nothing is freed or re-started under a running thread.
   if (InitData && InitData->VKontiModel) InitData->VKontiModel->WaitFor();
+  if (InitData && InitData->VoCoolingControl)
+    InitData->VoCoolingControl->EndRun(InitData->VKontiModel && InitData->VKontiModel->Failed());
   // The heat's channel log is complete: write it whole now rather than at the next heat.
   if (InitData && InitData->VVirtualValues) InitData->VVirtualValues->CloseFile();
+  QualityRunEnds();
 }
 
 std::filesystem::path TDMglobal::SaveXLSfield() {
@@ -277,7 +285,6 @@ std::filesystem::path TDMglobal::SaveXLSfield() {
   // an engineer does, and the state is still in the store. Refused only when nothing was
   // computed yet.
   const auto field = InitData && InitData->VoTemperature ? InitData->VoTemperature->Snapshot()
-  QualityRunEnds();
                                                          : nullptr;
   if (!fStartYes && !(field && field->HasField() && field->NumberCalculation > 0)) {
     ReportMessage(kKindError, 514, Translate("Do not save, simulation do not run"));

@@ -10,6 +10,7 @@
 #include "caster/caster.h"
 #include "caster/heat.h"
 #include "caster/nozzle_layout.h"
+#include "control/cooling_control.h"
 #include "cooling/boundary_condition.h"
 #include "cooling/mould.h"
 #include "cooling/nozzle.h"
@@ -150,6 +151,7 @@ void TInitData::CreateModelObjects() {
   VoBoundaryCondition->FOwner = this;
   VoTemperature = std::make_unique<TTemperatureFile>();
   VoTemperature->FOwner = this;
+  VoCoolingControl = std::make_unique<TCoolingControl>(*this);
 }
 
 void TInitData::DoneObjets() {
@@ -158,6 +160,7 @@ void TInitData::DoneObjets() {
     VTCPHttpDaemonXLS.reset();
     VKontiModel.reset();
     // Freed in the reverse order of creation.
+    VoCoolingControl.reset();
     VoTemperature.reset();
     VoBoundaryCondition.reset();
     VoEvalue.reset();

@@ -26,6 +26,7 @@ class TTCPHttpDaemonXLS;
 class TBoundaryCondition;
 class TKontiModel;
 class TVirtualValues;
+class TCoolingControl;
 
 /// The strand and strand thickness of a model object's container (1 and 200 without one): a
 /// multi-record sheet row belongs to the model when it carries them, and the writers put them
@@ -101,6 +102,8 @@ class TInitData {
   std::unique_ptr<TEvalue> VoEvalue;                        ///< evaluation links
   std::unique_ptr<TBoundaryCondition> VoBoundaryCondition;  ///< boundary maps of the faces
   std::unique_ptr<TTemperatureFile> VoTemperature;  ///< temperature field store and analysis
+  /// The cooling mode of the runs and its loops over the zones' flows (src/control).
+  std::unique_ptr<TCoolingControl> VoCoolingControl;
   /// The value channels and their per-heat log: created last, freed after DoneObjets.
   std::unique_ptr<TVirtualValues> VVirtualValues;
   /// The solver of the current run: created by the start of a simulation, not by CreateObjets;

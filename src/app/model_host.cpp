@@ -2,11 +2,12 @@
 
 #include "app/init_data.h"
 #include "caster/heat.h"
+#include "control/cooling_control.h"
 #include "cooling/boundary_condition.h"
 #include "cooling/secondary_cooling.h"
 #include "material/steel.h"
-#include "results/field_files.h"
 #include "quality/quality_monitor.h"
+#include "results/field_files.h"
 #include "results/temperature_file.h"
 #include "results/virtual_values.h"
 
@@ -65,6 +66,8 @@ void TModelHost::AuxiliaryPass(TKontiModel& model, const TKontiSnapshot& out, bo
   store.RunTime = out.ComputeTime;
   store.Analyza();
   owner_.VoSecondaryCooling->CalculationCooling();
+  // The cooling mode's set-points, into the zones before the boundary is rebuilt from them.
+  CoolingControlPass(owner_, out.ComputeTime, model.tisk);
   owner_.VoBoundaryCondition->Execute();
   store.NajdiIzoCary();
   store.MoveBLOB();
@@ -76,10 +79,10 @@ void TModelHost::AuxiliaryPass(TKontiModel& model, const TKontiSnapshot& out, bo
   if (AfterPass) AfterPass(model, out);
   ++store.NumberCalculation;
   store.Publish();
+  QualityAfterPass(owner_);
   WatchCatchUp(model, out);
 }
 
-  QualityAfterPass(owner_);
 void TModelHost::WatchCatchUp(TKontiModel& model, const TKontiSnapshot& out) {
   if (model.Pacer.State() != TPaceState::CatchingUp) {
     steady_.Reset();

@@ -16,6 +16,7 @@ struct TStudyOptions {
   std::optional<double> tcast;  ///< casting temperature, °C
   bool realtime = false;        ///< cast length follows the clock instead of the simulated time
   bool progress = true;         ///< progress line (on a terminal)
+  std::string cooling;          ///< cooling mode for this study; empty: the settings' mode
 };
 
 /// The signal that interrupted the study (0: none).

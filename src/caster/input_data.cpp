@@ -19,6 +19,8 @@
 #include "caster/plant_checks.h"
 #include "caster/powder.h"
 #include "caster/segments.h"
+#include "control/builtin_control.h"
+#include "control/cooling_control.h"
 #include "cooling/cooling_zone.h"
 #include "cooling/mould.h"
 #include "cooling/nozzle.h"
@@ -279,6 +281,12 @@ void TInputData::ReadObjects(const Workbook& XLS) {
   cooling.InitLoop(caster.NumberOfCircuts);
   cooling.SetFromXLS(XLS, NuSecondaryCooling);
   cooling.SetCurveFromXLS(XLS, kCurveRead, NuCoolingCurve);
+  if (o.VoCoolingControl) {
+    // Zone targets and loop gains: sheets of their own, absent from older workbooks.
+    o.VoCoolingControl->Parameters = {};
+    ReadControlSheets(XLS, o.GlobalStrand, o.GlobalThickness, cooling.NCircle(),
+                      o.VoCoolingControl->Parameters);
+  }
 
   Need(o.VoHeat, "heat").SetFromXLS(XLS, NuHeat, 0);
   RefuseIf(PlausibilityProblems(o), "caster workbook refused");
@@ -323,6 +331,9 @@ Workbook TInputData::BuildWorkbook() {
   Need(mould.VoPowder, "mould powder").GetToXLS(XLS, 13);
   Need(o.VoHeat, "heat").GetToXLS(XLS.At(14));
   mould.GetBPSToXLS(XLS.At(15));
+  if (o.VoCoolingControl)
+    WriteControlSheets(XLS, o.GlobalStrand, o.GlobalThickness, cooling.NCircle(),
+                       o.VoCoolingControl->Parameters);
   return XLS;
 }
 
@@ -619,6 +630,9 @@ void TInputData::ReadInternalSteps() {
     ReportMessage(kKindMessage, 4,
                   "Set position of pyrometers (TavCasterPyrometers) " + FormatFloat(p.position));
   }
+
+  // 16. Zone targets and loop parameters of the cooling control.
+  if (o.VoCoolingControl) o.VoCoolingControl->Parameters = BuiltinPlantControl();
 }
 
 }  // namespace tavora

@@ -213,9 +213,17 @@ void TSecondaryCooling::InitParametersLoop(const TCoolingProcess& process) {
 
 void TSecondaryCooling::CalculationCooling() { CalculationCooling(Process()); }
 
+double TSecondaryCooling::LawSpeedLimit() const {
+  // A fixed 2 m/min would stop the laws of a plant whose curves are measured beyond it.
+  double limit = 2.0;
+  for (const auto& z : zones_)
+    for (int i = 0; i < TCoolingZone::kCurvePoints; ++i) limit = std::max(limit, z->GetChC_V(i));
+  return limit;
+}
+
 void TSecondaryCooling::CalculationCooling(const TCoolingProcess& p) {
   const double v = p.CastSpeed;
-  if (v < 0.01 || v > 2.0) {
+  if (v < 0.01 || v > LawSpeedLimit()) {
     // Said once while the speed stays outside the control's range, not at every pass.
     if (!speed_outside_reported_)
       ReportMessage(kKindError, 425,

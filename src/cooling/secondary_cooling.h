@@ -84,6 +84,9 @@ class TSecondaryCooling {
   /// Loads the Tavora parameters of every zone.
   void InitParametersLoop();
   void InitParametersLoop(const TCoolingProcess& process);
+  /// Highest casting speed the set-point laws compute at, m/min: 2, or the fastest curve point
+  /// of any zone when a plant's curves reach beyond it.
+  double LawSpeedLimit() const;
   /// Set points of all zones.
   void CalculationCooling();
   void CalculationCooling(const TCoolingProcess& process);

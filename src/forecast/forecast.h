@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/report_message.h"
+#include "control/cooling_mode.h"
 #include "results/field_measures.h"
 
 namespace tavora {
@@ -23,6 +24,7 @@ class TInitData;
 enum class TForecastCooling {
   Hold,   ///< the flows stay as they are now (and as `ZoneFlows` sets them)
   Curve,  ///< every zone follows its cooling curve at the forecast's speed
+  Control,  ///< the cooling mode `Mode` sets the flows at every sample, its loops closed
 };
 
 /// What the operator wants to know about.
@@ -32,6 +34,7 @@ struct TForecastPlan {
   double Ramp = 0;              ///< s over which the speed moves to `Speed` (0: a step)
   std::optional<double> TCast;  ///< casting temperature from now on, °C (none: as now)
   TForecastCooling Cooling = TForecastCooling::Hold;
+  TCoolingMode Mode = TCoolingMode::Plant;  ///< the mode of `Control` (the live run's)
   /// Zone water flows set now: cooling loop number (from 1) and flow, l/min.
   std::vector<std::pair<int, double>> ZoneFlows;
   std::optional<double> Limit;  ///< length limit from the meniscus, mm (none: the machine end)

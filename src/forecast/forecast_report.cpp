@@ -141,6 +141,11 @@ Workbook BuildForecastWorkbook(const TForecastResult& r, const TForecastPlan& pl
   put("RAMP_S", plan.Ramp);
   put("TCAST_C", plan.TCast.value_or(r.StartTCast));
   put("COOLING_CURVE", plan.Cooling == TForecastCooling::Curve ? 1 : 0);
+  // Which loop set the flows: the live run's cooling mode, or none (hold / curve above).
+  if (plan.Cooling == TForecastCooling::Control) {
+    p.SetText(0, row, "COOLING_MODE");
+    p.SetText(1, row++, std::string(CoolingModeName(plan.Mode)));
+  }
   for (const auto& [loop, flow] : plan.ZoneFlows)
     put(fmt::format("ZONE_{}_FLOW_L_MIN", loop), flow);
   put("MACHINE_END_MM", r.MachineEnd);

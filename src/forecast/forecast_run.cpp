@@ -13,6 +13,7 @@
 #include "caster/caster.h"
 #include "caster/heat.h"
 #include "caster/input_data.h"
+#include "control/cooling_control.h"
 #include "cooling/boundary_condition.h"
 #include "cooling/cooling_zone.h"
 #include "cooling/mould.h"
@@ -116,6 +117,8 @@ class TForecastHost : public TKontiHost {
       }
     for (const auto& [loop, flow] : plan_.ZoneFlows)
       if (TCoolingZone* zone = cooling.GetZone(loop - 1)) zone->SetFlow(flow);
+    // The loops act on the surface the last sample analysed: none before the first.
+    if (plan_.Cooling == TForecastCooling::Control && t > 0) CoolingControlPass(d_, t, model.tisk);
     d_.VoBoundaryCondition->Execute();
   }
 
@@ -180,6 +183,10 @@ void Forecast(const TForecastStart& start, const TForecastPlan& plan,
   d->VoTemperature->VytvorPole();
   d->VoBoundaryCondition->LoadOOstrik();
   PrepareRunCooling(*d);
+  if (plan.Cooling == TForecastCooling::Control && d->VoCoolingControl) {
+    d->VoCoolingControl->SetMode(plan.Mode);
+    d->VoCoolingControl->StartRun({}, false);
+  }
 
   TForecastHost host(*d, start, plan, result, sink);
   host.Cancel = cancel;

@@ -30,11 +30,12 @@
 #include "cooling/mould.h"
 #include "cooling/secondary_cooling.h"
 #include "material/steel.h"
+#include "control/control_sheet.h"
 #include "platform/number_format.h"
 #include "platform/safe_files.h"
 #include "platform/workbook.h"
-#include "results/field_files.h"
 #include "quality/quality_sheets.h"
+#include "results/field_files.h"
 #include "results/result_workbook_layout.h"
 #include "results/temperature_file.h"
 #include "solver/slab.h"
@@ -386,8 +387,9 @@ Workbook BuildFromSnapshot(const TFieldSnapshot& r, TInitData* owner) {
   WriteLineSheet(wb, "T_SIDE", r.Temperature_Side, r.nh, r.dh, r.nz, r.dz);
   WriteIsolineSheet(wb, "SOLIDUS", r, 0);
   WriteIsolineSheet(wb, "LIQIDUS", r, 1);
-  return wb;
   AppendQualitySheets(wb, r, owner);
+  AppendControlSheet(wb, owner);
+  return wb;
 }
 
 fs::path WorkbookName(const TFieldSnapshot& r, TInitData* owner) {

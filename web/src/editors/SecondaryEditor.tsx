@@ -6,6 +6,7 @@ import { t } from '../i18n';
 import { Chart } from './Chart';
 import { ChoiceField, EditorFrame, Group, NumberField, Pages, ReadOnlyTable, formatNumber } from './fields';
 import { useEditor } from './useEditor';
+import { CoolingControlPage } from '../views/CoolingControl';
 
 interface ZoneShown {
   zone: { Name: string; MinFlow: number; MaxFlow: number; MinPressure: number; MaxPressure: number };
@@ -97,6 +98,7 @@ export function SecondaryEditor() {
                   </>
                 ),
               },
+              { caption: 'Control', content: () => <CoolingControlPage /> },
             ]}
           />
         )

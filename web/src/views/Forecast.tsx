@@ -94,7 +94,7 @@ interface Inputs {
   ramp: number;
   tcast: number;
   horizon: number;
-  cooling: 'hold' | 'curve';
+  cooling: 'hold' | 'curve' | 'control';
   zones: string;
   limit: number;
   advice: boolean;
@@ -156,7 +156,8 @@ export function Forecast({ refresh }: ViewProps) {
           ramp: 0,
           tcast: Number(s.live.tcast.toFixed(1)),
           horizon: 20,
-          cooling: 'hold',
+          // As the live run cools: its cooling mode's loops closed (plant mode: flows as now).
+          cooling: 'control',
           zones: '',
           limit: Math.round(s.live.machineEnd),
           advice: false,
@@ -306,6 +307,7 @@ export function Forecast({ refresh }: ViewProps) {
           <label class="field">
             <span>{t('Secondary cooling')}</span>
             <select name="cooling" value={inputs.cooling} onChange={(e) => set({ cooling: (e.target as HTMLSelectElement).value as Inputs['cooling'] })}>
+              <option value="control">{t('As the cooling mode in force, its loops closed')}</option>
               <option value="hold">{t('Water flows as now')}</option>
               <option value="curve">{t('Cooling curves at the new speed')}</option>
             </select>

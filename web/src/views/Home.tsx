@@ -5,6 +5,7 @@ import { get } from '../api';
 import { t } from '../i18n';
 import { go } from '../router';
 import { HomeQuality } from './QualityLights';
+import { CoolingModeLine } from './CoolingControl';
 
 interface Mark {
   label: string;
@@ -140,6 +141,7 @@ export function Home() {
         <div class="slab-caption">{overview.crossSection}</div>
       </section>
       <HomeQuality />
+      <CoolingModeLine />
     </div>
   );
 }

@@ -9,6 +9,7 @@ import { paceText } from '../pace';
 import { drawChart } from '../plot';
 import { reportPageError } from '../pageErrors';
 import { TransientProgress } from './TransientProgress';
+import { CoolingModeField } from './CoolingControl';
 import type { ViewProps } from './registry';
 
 interface Controls {
@@ -206,6 +207,7 @@ export function Simulation({ refresh, running: runningNow, pace }: ViewProps) {
             </select>
           </label>
           <TransientProgress refresh={refresh} />
+          <CoolingModeField refresh={refresh} />
         </fieldset>
         <fieldset>
           <legend>{t('Simulation')}</legend>

@@ -3,6 +3,7 @@
 import { useMemo } from 'preact/hooks';
 import type { ViewProps } from './registry';
 import { fixed } from '../numbers';
+import { controlTraces, useControl } from './CoolingControl';
 import { type Frame, type Series, Plot, ViewFrame, frameShapes, lines, pointCount, useViewData, useViewReports } from './ResultChart';
 
 interface Bars extends Series {
@@ -31,6 +32,7 @@ interface Data extends Frame {
 export function ThreeBand({ refresh }: ViewProps) {
   useViewReports(15);
   const data = useViewData<Data>('/api/views/three-band', refresh);
+  const [control] = useControl(refresh);
   const plot = useMemo(() => {
     if (!data) return null;
     const { shapes, annotations } = frameShapes(data, 'y3');
@@ -54,6 +56,7 @@ export function ThreeBand({ refresh }: ViewProps) {
         pyrometers,
         ...data.lengths.map((s, i) => ({ type: 'scatter', mode: 'lines', name: s.name, x: s.x, y: s.y, yaxis: 'y2', line: { width: 6, color: i === 0 ? '#c0392b' : '#e67e22' } })),
         ...data.flows.map((b, i) => ({ type: 'bar', name: b.name, x: b.x, y: b.y, width: b.width, yaxis: 'y', opacity: 0.7, marker: { color: i === 0 ? '#2e86c1' : '#85c1e9' } })),
+        ...controlTraces(control),
       ],
       layout: {
         title: { text: data.title, font: { size: 14 } },
@@ -68,6 +71,6 @@ export function ThreeBand({ refresh }: ViewProps) {
       },
       points: pointCount(data.temperatures) + pointCount(data.flows),
     };
-  }, [data]);
+  }, [data, control]);
   return <ViewFrame view={15}>{plot && <Plot tag={data!.tag} class="tall" {...plot} />}</ViewFrame>;
 }
