@@ -68,7 +68,7 @@ void TTransientPlayer::Reset() {
   series_.reset();
   armed_ = false;
   run_ = nullptr;
-  loaded_file_.clear();
+  loaded_file_.reset();
   applied_.clear();
   reported_.clear();
   progress_ = {};
@@ -87,7 +87,8 @@ void TTransientPlayer::StartRun(const TKontiModel& run) {
   if (!armed_) {
     // A live run reads its file afresh: it may have been changed since the last run.
     series_.reset();
-    loaded_file_.clear();
+    loaded_file_.reset();
+    progress_ = {};
   }
 }
 
@@ -132,11 +133,11 @@ void TTransientPlayer::Take(TInitData& model, const TKontiModel& run, const TKon
   if (!armed_) {
     if (mode != kModeTransientFile) {
       if (progress_.State == TTransientState::Playing) progress_.State = TTransientState::Idle;
-      loaded_file_.clear();
+      loaded_file_.reset();
       series_.reset();
       return;
     }
-    if (file != loaded_file_) {
+    if (!loaded_file_ || file != *loaded_file_) {
       // A file chosen during the run starts where the run stands; a file that failed is read
       // again only when another name is given.
       if (!Load(file, first ? 0.0 : now)) return;

@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -69,7 +70,7 @@ class TTransientPlayer {
   int last_output_ = 0;
   bool first_pass_ = true;
   double origin_ = 0;            ///< run time at which the file's time 0 fell, s
-  std::string loaded_file_;
+  std::optional<std::string> loaded_file_;  ///< the file read for this run (nothing: none yet)
   std::map<std::string, TTransientValue> applied_;
   std::set<std::string> reported_;  ///< refusals said once
   TTransientProgress progress_;

@@ -162,9 +162,15 @@ std::string ValuesChart(const std::vector<TReplayQuantity>& qs,
     std::transform(q->Time.begin(), q->Time.end(), minutes.begin(),
                    [](double t) { return t / 60; });
     chart.Series.push_back({q->Title + ", logged", colours[n % 4], minutes, q->Logged, false, true});
-    chart.Series.push_back(
-        {q->Title + ", recomputed", n % 2 ? kPlotRed : kPlotOrange, minutes, q->Recomputed, true,
-         false});
+    // The recomputed values as boxes at about 40 moments, so that the logged line shows beside.
+    TPlotSeries boxes{q->Title + ", recomputed", n % 2 ? kPlotRed : kPlotOrange, {}, {}, true,
+                      false};
+    const std::size_t step = std::max<std::size_t>(1, minutes.size() / 40);
+    for (std::size_t i = 0; i < minutes.size(); i += step) {
+      boxes.X.push_back(minutes[i]);
+      boxes.Y.push_back(q->Recomputed[i]);
+    }
+    chart.Series.push_back(std::move(boxes));
     ++n;
   }
   return ChartPng(chart);

@@ -163,6 +163,17 @@ TEST_F(TransientInput, LiveRunHoldsTheLastGoodValue) {
   EXPECT_TRUE(DMglobal->StartYes());
   EXPECT_DOUBLE_EQ(HeatSpeed(), 0.9);
   Post("/api/simulation/stop");
+
+  // "Transient File" with no file named says so.
+  ASSERT_EQ(Start({{"calculationMode", 2}, {"transientFile", ""}})->status, 200);
+  bool said = false;
+  for (int i = 0; i < 600 && !said; ++i) {
+    const json p = Progress();
+    said = p["state"] == "failed" && p["problems"][0].get<std::string>().starts_with("No transient");
+    if (!said) std::this_thread::sleep_for(50ms);
+  }
+  EXPECT_TRUE(said);
+  Post("/api/simulation/stop");
 }
 
 // A study plays the file in simulated time from its first row and ends at its last; a file

@@ -45,7 +45,13 @@ export function TransientProgress({ refresh }: { refresh: number }) {
         ? `${name}: ${t('end of file')}${p.live ? `, ${t('the last row holds')}` : ''} (${where})`
         : `${name}: ${where}`;
   return (
-    <div class="transient-progress" data-state={p.state} data-row={p.row} data-hint={t('Transient input data')}>
+    <div
+      class="transient-progress"
+      style={{ display: 'flex', flexWrap: 'wrap', alignItems: 'center', gap: '0.5em', maxWidth: '36em' }}
+      data-state={p.state}
+      data-row={p.row}
+      data-hint={t('Transient input data')}
+    >
       <progress max={1} value={p.duration > 0 ? Math.min(1, p.time / p.duration) : 1} />
       <span>{text}</span>
       {p.problems.length > 0 && (
