@@ -20,6 +20,8 @@ constexpr int kCodeTorch = 648;         // 648/649
 constexpr int kCodeZoneLow = 650;
 constexpr int kCodeZoneHigh = 651;
 constexpr int kCodeZoneBack = 652;
+/// How far a temperature must be back inside its limits before a warning is cleared, K.
+constexpr double kDeadBand = 5;
 
 int SliceAt(const TFieldSnapshot& f, double position, double level) {
   const double s = f.dz > 0 ? std::round((position - level) / f.dz) : -1.0;
@@ -56,6 +58,7 @@ TIndicator Trough(const TFieldSnapshot& f, const TQualityPlant& p, double run_ti
   x.Value = position <= p.CasterLength ? SurfaceAt(f, u) : kNaN;
   x.Judged = std::isfinite(x.Value) && Reached(p, run_time, position);
   x.Crossed = x.Judged && x.Value >= low && x.Value <= high;
+  x.Clear = x.Value < low - kDeadBand || x.Value > high + kDeadBand;
   x.CodeCrossed = code;
   x.CodeCleared = code + 1;
   x.TextCrossed = Format("Surface temperature at the %s point %.0f °C lies in the ductility "
@@ -116,6 +119,7 @@ void ReheatIndicators(const TFieldSnapshot& f, const TQualityPlant& p, const TQu
       x.RateLimit = s.ReheatRate;
       x.Judged = Reached(p, run_time, to * f.dz + p.Level);
       x.Crossed = x.Judged && (r.Rise > s.ReheatRise || r.Rate > s.ReheatRate);
+      x.Clear = r.Rise < 0.95 * s.ReheatRise && r.Rate < 0.95 * s.ReheatRate;
       x.CodeCrossed = kCodeReheat;
       x.CodeCleared = kCodeReheat + 1;
       x.TextCrossed = Format("Surface reheating on the %s face in zone %d: %.0f K, %.0f K/m "
@@ -161,6 +165,7 @@ TIndicator LengthIndicator(const TFieldSnapshot& f, const TQualityPlant& p, doub
   x.Value = f.MetallurgicalLengthMax + p.Level;
   x.Judged = f.HasField() && limit > 0 && Reached(p, run_time, limit);
   x.Crossed = x.Judged && x.Value > limit;
+  x.Clear = x.Value < limit - f.dz;
   x.CodeCrossed = code;
   x.CodeCleared = code + 1;
   x.TextCrossed = Format("The strand solidifies at %.0f mm, beyond the %s at %.0f mm", x.Value,
@@ -196,6 +201,7 @@ void ZoneIndicators(const TFieldSnapshot& f, const TQualityPlant& p, const TQual
     x.Judged = Reached(p, run_time, end);
     const bool low = mean < x.Low, high = mean > x.High;
     x.Crossed = x.Judged && (low || high);
+    x.Clear = mean > x.Low + kDeadBand && mean < x.High - kDeadBand;
     x.CodeCrossed = high ? kCodeZoneHigh : kCodeZoneLow;
     x.CodeCleared = kCodeZoneBack;
     x.TextCrossed = Format("Zone %d: mean surface temperature %.0f °C %s its target %.0f °C "

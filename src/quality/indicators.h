@@ -36,6 +36,10 @@ struct TIndicator {
   bool Inside = false;  ///< the limits bound a band to keep out of
   bool Judged = false;  ///< false: not judged at this output (no field yet, off the strand)
   bool Crossed = false;
+  /// Clearly back inside: by a small dead band (5 K, 5 % of a reheating limit, one slice of a
+  /// length), so that a value hovering at its limit is not warned of and cleared at every output.
+  /// A warning given stands until the indicator is clearly back.
+  bool Clear = true;
   /// Secondary value (the reheating rate, K/m) and its limit, judged with the first.
   double Rate = std::numeric_limits<double>::quiet_NaN();
   double RateLimit = std::numeric_limits<double>::quiet_NaN();

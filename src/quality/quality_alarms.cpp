@@ -10,6 +10,7 @@ int TAlarmBook::Judge(const std::vector<TIndicator>& indicators) {
     if (!x.Judged) continue;
     bool& was = crossed_[x.Key];
     if (x.Crossed == was) continue;
+    if (was && !x.Clear) continue;  // not clearly back yet: the warning stands
     was = x.Crossed;
     const int code = x.Crossed ? x.CodeCrossed : x.CodeCleared;
     if (code == 0) continue;

@@ -1,5 +1,5 @@
-// Says each indicator's crossing once: a warning when it crosses, a message when it is back,
-// nothing while it stays where it is or is not judged.
+// Says each indicator's crossing once: a warning when it crosses, a message when it is clearly
+// back, nothing while it stays where it is or is not judged.
 #pragma once
 
 #include <map>

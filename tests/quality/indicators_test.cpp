@@ -99,6 +99,27 @@ TEST_P(Crossing, OnceWhenCrossedOnceWhenBack) {
   EXPECT_EQ(kinds, "WM");
 }
 
+// A zone hovering at its limit is warned of once and cleared only when clearly back: 949 °C
+// crosses 1000 − 50, 952 °C is inside but within the 5 K dead band, 956 °C is clearly back.
+TEST(Indicators, WarningStandsUntilClearlyBack) {
+  test::MessageRecorder rec;
+  TAlarmBook book;
+  for (const double t : {960.0, 949.0, 952.0, 949.0, 952.0, 956.0}) {
+    SmallField small;
+    TFieldSnapshot f = small.Snapshot();
+    f.NuTrysek_SR[0] = 4;
+    f.COZmin_SR[0] = 300;
+    f.COZmax_SR[0] = 900;
+    f.LimitSurfaceTemperatureSegment[0] = 1000;
+    for (int k = 0; k < small.nz; ++k) small.At(0, 0, k) = t;
+    f.Temperature = std::make_shared<const std::vector<double>>(small.T);
+    book.Judge(JudgeIndicators(f, test::SmallPlant(), {}, 1e9));
+  }
+  EXPECT_EQ(rec.Count(650), 1);
+  EXPECT_EQ(rec.Count(652), 1);
+  EXPECT_EQ(rec.Entries().back().code, 652);
+}
+
 // The surface at a slice (the four nodes the point is measured on).
 void Surface(SmallField& s, int k, double t) {
   for (int kk = k - 1; kk <= k + 1; ++kk) s.At(0, 0, kk) = t;
@@ -127,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(
         // exit at 800 mm and the torch at 900 mm.
         Family{"length/support", 646, 647,
                [](SmallField&, TFieldSnapshot& f, bool bad) {
-                 f.MetallurgicalLengthMax = bad ? 750 : 650;
+                 f.MetallurgicalLengthMax = bad ? 750 : 550;  // clearly back: a slice
                }},
         Family{"length/torch", 648, 649,
                [](SmallField&, TFieldSnapshot& f, bool bad) {

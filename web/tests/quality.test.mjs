@@ -42,6 +42,7 @@ test('quality views: the window over the segments, a crossed indicator in the me
     await page.goto(address + '#/home');
     await page.locator('.quality-lights .light[data-group="zone"].crossed').waitFor({ timeout: 30000 });
     await page.setViewportSize({ width: 1280, height: 720 });
+    await page.locator('.quality-panel').scrollIntoViewIfNeeded();
     await shoot(page, 'home-quality-1280');
     await page.goto(address + '#/soft-reduction');
     await page.locator('.strand-diagram rect.sr-window').waitFor();

@@ -117,7 +117,8 @@ export function SoftReduction({ refresh }: ViewProps) {
         <div class="sr-summary" data-window-start={w.start ?? ''} data-window-end={w.end ?? ''}>
           {q.evaluated ? (
             <span>
-              {t('Window')} fs {w.fsStart}–{w.fsEnd}: <b class="window-text">{mm(w.start)} – {w.end === null ? t('beyond the strand') : mm(w.end)}</b>
+              {t('Window')} fs {w.fsStart}–{w.fsEnd}:{' '}
+              <b class="window-text">{w.start === null ? t('not reached inside the strand') : `${mm(w.start)} – ${w.end === null ? t('beyond the strand') : mm(w.end)}`}</b>
               {'  '}({t('Speed')} {q.speed?.toFixed(2)} m/min, {t('total reduction')} {q.softReduction.totalReduction} mm)
             </span>
           ) : (
