@@ -6,7 +6,6 @@
 #include <nlohmann/json.hpp>
 
 #include "quality/quality_monitor.h"
-#include "ui/api_routes.h"
 #include "ui/compact_answer.h"
 #include "views/view_plant.h"
 
@@ -134,7 +133,7 @@ json QualityJson(const TQualityState& s, const std::vector<TQualityHistoryPoint>
           {"report", "/api/quality/report"}};
 }
 
-void RegisterQualityApi(TApiRoutes& http) {
+void RegisterQualityApi(httplib::Server& http) {
   http.Get("/api/quality", [](const httplib::Request& req, httplib::Response& res) {
     const TQualityMonitor& monitor = QualityMonitor();
     SendCompactJson(req, res, QualityJson(*monitor.State(), monitor.History()).dump());

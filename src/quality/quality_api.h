@@ -12,14 +12,12 @@ class Server;
 
 namespace tavora {
 
-class TApiRoutes;
-
 struct TQualityState;
 struct TQualityHistoryPoint;
 
 nlohmann::json QualityJson(const TQualityState& state,
                            const std::vector<TQualityHistoryPoint>& history);
 
-void RegisterQualityApi(TApiRoutes& http);
+void RegisterQualityApi(httplib::Server& http);
 
 }  // namespace tavora
