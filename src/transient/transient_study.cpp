@@ -108,8 +108,8 @@ int RunTransientStudy(TStudyOptions options, const std::string& file, bool time_
     for (const auto& line : problems) ReportMessage(kKindError, kCodeTransientCell, line);
     ReportMessage(kKindError, kCodeTransientStudy,
                   fmt::format("The study does not start: the transient file {} does not fit ({} "
-                              "problems)",
-                              file, problems.size()));
+                              "problem{})",
+                              file, problems.size(), problems.size() == 1 ? "" : "s"));
     err << "tavora: transient file refused, nothing was computed\n";
     return 1;
   }
