@@ -8,6 +8,7 @@
 #include "app/dm_global.h"
 #include "app/init_data.h"
 #include "control/cooling_control.h"
+#include "ui/api_routes.h"
 #include "ui/compact_answer.h"
 #include "ui/ui_api.h"
 #include "views/forecast.h"
@@ -158,7 +159,7 @@ bool ReadPlan(const std::string& text, TForecastPlan& plan, bool& advice, httpli
 
 }  // namespace
 
-void TForecastApi::Register(httplib::Server& http, std::mutex& run_mutex) {
+void TForecastApi::Register(TApiRoutes& http, std::mutex& run_mutex) {
   http.Post("/api/forecast/start",
             [this, &run_mutex](const httplib::Request& req, httplib::Response& res) {
               TForecastPlan plan;

@@ -12,10 +12,12 @@ class Server;
 
 namespace tavora {
 
+class TApiRoutes;
+
 class TForecastApi {
  public:
   /// `run_mutex` serialises the run control's calls (a start replaces the live solver).
-  void Register(httplib::Server& http, std::mutex& run_mutex);
+  void Register(TApiRoutes& http, std::mutex& run_mutex);
 
  private:
   TForecastJob job_;

@@ -9,6 +9,7 @@
 #include "app/init_data.h"
 #include "app/report_message.h"
 #include "results/temperature_file.h"
+#include "ui/api_routes.h"
 #include "ui/compact_answer.h"
 #include "ui/ui_api.h"
 #include "views/forecast.h"
@@ -24,12 +25,6 @@ constexpr int kCodeBadRequest = 809;
 constexpr std::size_t kMaxReportText = 1000;
 
 json Number(double v) { return std::isfinite(v) ? json(v) : json(nullptr); }
-
-json Numbers(const std::vector<double>& values) {
-  json list = json::array();
-  for (double v : values) list.push_back(Number(v));
-  return list;
-}
 
 }  // namespace
 
@@ -79,7 +74,7 @@ bool LinkReportAllowed(std::string_view kind, int code, std::string_view text) {
   return true;
 }
 
-void RegisterLinkApi(httplib::Server& http, std::mutex& run_mutex) {
+void RegisterLinkApi(TApiRoutes& http, std::mutex& run_mutex) {
   http.Get("/api/link/outputs", [&run_mutex](const httplib::Request&, httplib::Response& res) {
     std::lock_guard lock(run_mutex);
     if (!InitData || !InitData->VoTemperature) return SendNoModel(res);

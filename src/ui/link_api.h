@@ -12,6 +12,8 @@ class Server;
 
 namespace tavora {
 
+class TApiRoutes;
+
 class TInitData;
 
 /// Message codes the gateway may report under (its own range).
@@ -31,6 +33,6 @@ bool LinkReportAllowed(std::string_view kind, int code, std::string_view text);
 
 /// GET /api/link/outputs and POST /api/link/report. `run_mutex` orders the reads with the run
 /// control (no start replaces the model meanwhile).
-void RegisterLinkApi(httplib::Server& http, std::mutex& run_mutex);
+void RegisterLinkApi(TApiRoutes& http, std::mutex& run_mutex);
 
 }  // namespace tavora

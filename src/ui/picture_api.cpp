@@ -12,6 +12,7 @@
 #include "caster/heat.h"
 #include "platform/number_format.h"
 #include "results/temperature_file.h"
+#include "ui/api_routes.h"
 #include "ui/chart_export.h"
 #include "ui/compact_answer.h"
 #include "ui/ui_api.h"
@@ -160,7 +161,7 @@ void TPictureApi::ExportShown(const httplib::Request& req, httplib::Response& re
   Export(res, view == "cone" ? "-U-" : "-CS-", jpeg, calculation);
 }
 
-void TPictureApi::Register(httplib::Server& http) {
+void TPictureApi::Register(TApiRoutes& http) {
   http.Get(R"(/api/picture/(cone-top|cone-bottom|cross-sections)\.png)",
            [this](const httplib::Request& req, httplib::Response& res) {
              SendPicture(res, req.matches[1].str(), false);

@@ -19,13 +19,15 @@ struct Response;
 
 namespace tavora {
 
+class TApiRoutes;
+
 struct TFieldSnapshot;
 
 class TPictureApi {
  public:
   /// `run_mutex`: held while the store is taken from the model (the run control may replace it).
   explicit TPictureApi(std::mutex& run_mutex) : run_mutex_(run_mutex) {}
-  void Register(httplib::Server& http);
+  void Register(TApiRoutes& http);
 
  private:
   struct TKept {

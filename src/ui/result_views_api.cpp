@@ -16,6 +16,7 @@
 #include "platform/number_format.h"
 #include "results/temperature_file.h"
 #include "solver/konti_model.h"
+#include "ui/api_routes.h"
 #include "ui/compact_answer.h"
 #include "ui/ui_api.h"
 #include "views/boundary_view.h"
@@ -96,7 +97,7 @@ std::optional<double> Parameter(const httplib::Request& req, const char* name, d
 
 }  // namespace
 
-void TUiApi::RegisterResultViews(httplib::Server& http) {
+void TUiApi::RegisterResultViews(TApiRoutes& http) {
   SetViewTextSource(&UiText);
   static const std::pair<const char*, ChartOf> charts[] = {
       {"temperature-history", &TemperatureHistory},

@@ -18,6 +18,7 @@
 #include "quality/quality_api.h"
 #include "results/temperature_file.h"
 #include "transient/transient_api.h"
+#include "ui/api_routes.h"
 #include "ui/app_routes.h"
 #include "ui/compact_answer.h"
 #include "ui/link_api.h"
@@ -315,7 +316,7 @@ void TUiApi::Simulation(const httplib::Request& req, httplib::Response& res,
   SendJson(res, answer);
 }
 
-void TUiApi::Register(httplib::Server& http) {
+void TUiApi::Register(TApiRoutes& http) {
   if (Setting) SetShownLanguage(Setting->iLang);
   pictures_->Register(http);
   http.Get("/api/status", [this](const httplib::Request&, httplib::Response& res) { Status(res); });

@@ -19,6 +19,8 @@ struct Response;
 
 namespace tavora {
 
+class TApiRoutes;
+
 /// A caption or hint as the user interface shows it: every text passes through the dictionary
 /// (so that it is listed there); the dictionary's text is shown with the language choice
 /// "Czech", the program's own text with "English".
@@ -43,15 +45,15 @@ class TUiApi {
  public:
   TUiApi();
   ~TUiApi();
-  void Register(httplib::Server& http);
+  void Register(TApiRoutes& http);
 
  private:
   void Status(httplib::Response& res);
   /// The result views' data and reports (result_views_api.cpp).
-  void RegisterResultViews(httplib::Server& http);
+  void RegisterResultViews(TApiRoutes& http);
   void Simulation(const httplib::Request& req, httplib::Response& res, std::string_view action);
   /// The configuration editors: load, write, open, close and their buttons (ui_editors.cpp).
-  void RegisterEditors(httplib::Server& http);
+  void RegisterEditors(TApiRoutes& http);
   void Editor(const httplib::Request& req, httplib::Response& res, const std::string& name,
               const std::string& action);
 

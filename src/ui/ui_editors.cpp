@@ -13,6 +13,7 @@
 #include "app/init_data.h"
 #include "app/report_message.h"
 #include "app/setting.h"
+#include "ui/api_routes.h"
 #include "ui/compact_answer.h"
 #include "ui/ui_api.h"
 #include "views/editor.h"
@@ -127,7 +128,7 @@ void TUiApi::Editor(const httplib::Request& req, httplib::Response& res, const s
   }
 }
 
-void TUiApi::RegisterEditors(httplib::Server& http) {
+void TUiApi::RegisterEditors(TApiRoutes& http) {
   http.Get(R"(/api/editor/([a-z-]+))", [this](const httplib::Request& req, httplib::Response& res) {
     Editor(req, res, req.matches[1].str(), "");
   });

@@ -14,6 +14,8 @@
 #include "app/setting.h"
 #include "platform/number_format.h"
 #include "platform/paths.h"
+#include "ui/api_routes.h"
+#include "ui/openapi_document.h"
 #include "ui/ui_api.h"
 #include "ui/ui_connections.h"
 #include "ui/ui_guard.h"
@@ -112,6 +114,13 @@ TUiServer::TUiServer(TUiOptions options) : options_(std::move(options)) {}
 TUiServer::~TUiServer() { Stop(); }
 
 const std::string& TUiServer::Token() const { return guard_->Token(); }
+
+const std::vector<TApiRoute>& TUiServer::ApiRoutes() const {
+  static const std::vector<TApiRoute> none;
+  return routes_ ? routes_->Routes() : none;
+}
+
+int TUiServer::ApiRoutesBypassed() const { return routes_ ? routes_->Bypassed() : 0; }
 
 std::string TUiServer::Address() const {
   const bool v6 = options_.Host.find(':') != std::string::npos;
@@ -259,11 +268,17 @@ void TUiServer::Routes() {
 
   // The token reaches only pages of this origin: the browser keeps other sites from reading
   // this answer, and the Host check keeps rebound names away.
-  http_->Get("/api/session", [this](const httplib::Request&, httplib::Response& res) {
+  // Every route of the API goes through the table, which keeps what is registered for the test
+  // that holds it against the OpenAPI document.
+  routes_ = std::make_unique<TApiRoutes>(*http_);
+  routes_->Get("/api/session", [this](const httplib::Request&, httplib::Response& res) {
     res.set_header("Cache-Control", "no-store");
     res.set_content("{\"token\":\"" + guard_->Token() + "\"}", "application/json");
   });
-  api_->Register(*http_);
+  routes_->Get("/api/openapi.json", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content(OpenApiDocument(), "application/json");
+  });
+  api_->Register(*routes_);
   http_->Get("/api/.*", [](const httplib::Request&, httplib::Response& res) {
     SendError(res, 404, 809, "Request not understood");
   });

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace httplib {
 class Server;
@@ -16,6 +17,8 @@ struct Request;
 
 namespace tavora {
 
+class TApiRoutes;
+struct TApiRoute;
 class TUiApi;
 class TUiGuard;
 class TUiHttpServer;
@@ -62,6 +65,10 @@ class TUiServer {
   /// The address to open in a browser.
   std::string Address() const;
   const std::string& Token() const;
+  /// The JSON API's routes as registered (after Start), and how often a registration took the
+  /// HTTP server around the route table (its routes then go unrecorded).
+  const std::vector<TApiRoute>& ApiRoutes() const;
+  int ApiRoutesBypassed() const;
 
  private:
   void Routes();
@@ -72,6 +79,7 @@ class TUiServer {
   int port_ = 0;
   std::unique_ptr<TUiHttpServer> http_;
   std::unique_ptr<TUiGuard> guard_;
+  std::unique_ptr<TApiRoutes> routes_;
   std::unique_ptr<TUiApi> api_;
   std::thread thread_;
 };
