@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "quality/quality_monitor.h"
+#include "ui/api_routes.h"
 #include "ui/compact_answer.h"
 #include "views/view_plant.h"
 
@@ -133,7 +134,7 @@ json QualityJson(const TQualityState& s, const std::vector<TQualityHistoryPoint>
           {"report", "/api/quality/report"}};
 }
 
-void RegisterQualityApi(httplib::Server& http) {
+void RegisterQualityApi(TApiRoutes& http) {
   http.Get("/api/quality", [](const httplib::Request& req, httplib::Response& res) {
     const TQualityMonitor& monitor = QualityMonitor();
     SendCompactJson(req, res, QualityJson(*monitor.State(), monitor.History()).dump());

@@ -12,12 +12,14 @@ class Server;
 
 namespace tavora {
 
+class TApiRoutes;
+
 struct TQualityState;
 struct TQualityHistoryPoint;
 
 nlohmann::json QualityJson(const TQualityState& state,
                            const std::vector<TQualityHistoryPoint>& history);
 
-void RegisterQualityApi(httplib::Server& http);
+void RegisterQualityApi(TApiRoutes& http);
 
 }  // namespace tavora

@@ -10,6 +10,7 @@
 #include "transient/transient_codes.h"
 #include "transient/transient_columns.h"
 #include "transient/transient_player.h"
+#include "ui/api_routes.h"
 #include "ui/compact_answer.h"
 #include "ui/ui_api.h"
 
@@ -114,7 +115,7 @@ json TransientProgressJson(const TTransientProgress& p) {
           {"problems", p.Problems}};
 }
 
-void RegisterTransientApi(httplib::Server& http, std::mutex& run_mutex) {
+void RegisterTransientApi(TApiRoutes& http, std::mutex& run_mutex) {
   http.Post("/api/transient", [&run_mutex](const httplib::Request& req, httplib::Response& res) {
     Post(req, res, run_mutex);
   });

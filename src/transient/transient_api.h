@@ -17,10 +17,12 @@ class Server;
 
 namespace tavora {
 
+class TApiRoutes;
+
 struct TTransientProgress;
 
 /// `run_mutex` serialises the run control's calls and the model writes of the user interface.
-void RegisterTransientApi(httplib::Server& http, std::mutex& run_mutex);
+void RegisterTransientApi(TApiRoutes& http, std::mutex& run_mutex);
 
 /// The progress as the simulation panel reads it.
 nlohmann::json TransientProgressJson(const TTransientProgress& progress);

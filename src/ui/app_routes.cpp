@@ -13,6 +13,7 @@
 #include "app/report_message.h"
 #include "app/setting.h"
 #include "cooling/boundary_condition.h"
+#include "ui/api_routes.h"
 #include "ui/compact_answer.h"
 #include "ui/ui_api.h"
 
@@ -79,7 +80,7 @@ bool SaveBoundary(json& answer, httplib::Response& res) {
   return true;
 }
 
-void RegisterAppRoutes(httplib::Server& http, std::mutex& run_mutex) {
+void RegisterAppRoutes(TApiRoutes& http, std::mutex& run_mutex) {
   // "Exit" ends the program as its window's closing would: the stop signal is what the serving
   // program waits for, and its orderly shut-down stops a run, saves the settings and the log.
   http.Post("/api/exit", [&run_mutex](const httplib::Request&, httplib::Response& res) {

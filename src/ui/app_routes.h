@@ -12,6 +12,8 @@ struct Response;
 
 namespace tavora {
 
+class TApiRoutes;
+
 /// "Save result": the workbook's name and folder into `answer`; false when the refusal (514,
 /// nothing computed yet) or the failure has been sent instead. The caller holds the run mutex.
 bool SaveResult(nlohmann::json& answer, httplib::Response& res);
@@ -21,6 +23,6 @@ bool SaveResult(nlohmann::json& answer, httplib::Response& res);
 bool SaveBoundary(nlohmann::json& answer, httplib::Response& res);
 
 /// POST /api/exit and POST /api/client-error.
-void RegisterAppRoutes(httplib::Server& http, std::mutex& run_mutex);
+void RegisterAppRoutes(TApiRoutes& http, std::mutex& run_mutex);
 
 }  // namespace tavora
