@@ -99,6 +99,15 @@ TEST_P(Crossing, OnceWhenCrossedOnceWhenBack) {
   EXPECT_EQ(kinds, "WM");
 }
 
+/// Zone 1 over slices 2 to 8 of the small-radius face, target 1000 °C, its surface at `t`.
+void Zone1(SmallField& s, TFieldSnapshot& f, double t) {
+  f.NuTrysek_SR[0] = 4;
+  f.COZmin_SR[0] = 300;
+  f.COZmax_SR[0] = 900;
+  f.LimitSurfaceTemperatureSegment[0] = 1000;
+  for (int k = 0; k < s.nz; ++k) s.At(0, 0, k) = t;
+}
+
 // A zone hovering at its limit is warned of once and cleared only when clearly back: 949 °C
 // crosses 1000 − 50, 952 °C is inside but within the 5 K dead band, 956 °C is clearly back.
 TEST(Indicators, WarningStandsUntilClearlyBack) {
@@ -107,11 +116,7 @@ TEST(Indicators, WarningStandsUntilClearlyBack) {
   for (const double t : {960.0, 949.0, 952.0, 949.0, 952.0, 956.0}) {
     SmallField small;
     TFieldSnapshot f = small.Snapshot();
-    f.NuTrysek_SR[0] = 4;
-    f.COZmin_SR[0] = 300;
-    f.COZmax_SR[0] = 900;
-    f.LimitSurfaceTemperatureSegment[0] = 1000;
-    for (int k = 0; k < small.nz; ++k) small.At(0, 0, k) = t;
+    Zone1(small, f, t);
     f.Temperature = std::make_shared<const std::vector<double>>(small.T);
     book.Judge(JudgeIndicators(f, test::SmallPlant(), {}, 1e9));
   }
@@ -154,23 +159,11 @@ INSTANTIATE_TEST_SUITE_P(
                [](SmallField&, TFieldSnapshot& f, bool bad) {
                  f.MetallurgicalLengthMax = bad ? 850 : 650;
                }},
-        // Zone 1 over slices 2 to 8 of the small-radius face with a target of 1000 °C ± 50 K.
+        // Zone 1 with a target of 1000 °C ± 50 K.
         Family{"zone/1", 650, 652,
-               [](SmallField& s, TFieldSnapshot& f, bool bad) {
-                 f.NuTrysek_SR[0] = 4;
-                 f.COZmin_SR[0] = 300;
-                 f.COZmax_SR[0] = 900;
-                 f.LimitSurfaceTemperatureSegment[0] = 1000;
-                 for (int k = 0; k < s.nz; ++k) s.At(0, 0, k) = bad ? 940 : 960;
-               }},
+               [](SmallField& s, TFieldSnapshot& f, bool bad) { Zone1(s, f, bad ? 940 : 960); }},
         Family{"zone/1", 651, 652,
-               [](SmallField& s, TFieldSnapshot& f, bool bad) {
-                 f.NuTrysek_SR[0] = 4;
-                 f.COZmin_SR[0] = 300;
-                 f.COZmax_SR[0] = 900;
-                 f.LimitSurfaceTemperatureSegment[0] = 1000;
-                 for (int k = 0; k < s.nz; ++k) s.At(0, 0, k) = bad ? 1060 : 1040;
-               }}),
+               [](SmallField& s, TFieldSnapshot& f, bool bad) { Zone1(s, f, bad ? 1060 : 1040); }}),
     [](const auto& info) { return std::to_string(info.param.warning); });
 
 }  // namespace
