@@ -31,7 +31,9 @@ TEST(ServeCommand, ServesBothWorkbooksWhileRunningAndShutsDownOnSigterm) {
   if (pid == 0) {
     if (::chdir(dir.path().c_str()) != 0) _exit(126);
     const std::string p = std::to_string(port);
-    ::execl(TAVORA_BINARY, "tavora", "serve", "--start", "--data-port", p.c_str(), nullptr);
+    // Any free port for the user interface: the usual one may be another program's.
+    ::execl(TAVORA_BINARY, "tavora", "serve", "--start", "--ui-port", "0", "--data-port", p.c_str(),
+            nullptr);
     _exit(127);
   }
   std::string status;
@@ -79,7 +81,8 @@ TEST(ServeCommand, SigtermWithWorkbookRequestsInFlightShutsDownCleanlyEveryTime)
     SCOPED_TRACE("round " + std::to_string(round));
     test::ScratchDir dir;
     const int port = FreePort();
-    const pid_t pid = test::StartProgram(dir.path(), {"serve", "--start", "--data-port", std::to_string(port)});
+    const pid_t pid = test::StartProgram(
+        dir.path(), {"serve", "--start", "--ui-port", "0", "--data-port", std::to_string(port)});
     ASSERT_GT(pid, 0);
     bool up = false;
     for (int i = 0; i < 300 && !up; ++i) {

@@ -18,6 +18,7 @@
 #include "app/init_data.h"
 #include "app/setting.h"
 #include "platform/workbook.h"
+#include "results/temperature_file.h"
 #include "solver/konti_model.h"
 #include "ui/ui_fixture.h"
 #include "views/editor.h"
@@ -203,7 +204,6 @@ TEST_F(UiHardeningTest, SilentAndOversizedHeadsAreClosed) {
   options.WebRoot = dir_ / "web";
   options.Connections.HeadDeadline = std::chrono::milliseconds(1000);
   options.Connections.MaxHeadBytes = 1024;
-  options.Connections.MaxConnections = 4;
   TUiServer server(options);
   ASSERT_TRUE(server.Start());
 
@@ -215,11 +215,16 @@ TEST_F(UiHardeningTest, SilentAndOversizedHeadsAreClosed) {
   EXPECT_EQ(big.ReadAll().rfind("HTTP/1.1 4", 0), 0u) << "refused, not read on";
 
   // Beyond the cap of held connections a newcomer is refused at once.
+  options.Connections = TConnectionLimits{};
+  options.Connections.MaxConnections = 4;
+  TUiServer capped(options);
+  ASSERT_TRUE(capped.Start());
   std::vector<std::unique_ptr<RawClient>> held;
-  for (int i = 0; i < 4; ++i) held.push_back(std::make_unique<RawClient>(server.Port()));
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  RawClient extra(server.Port());
-  EXPECT_EQ(extra.ReadAll().rfind("HTTP/1.1 503", 0), 0u);
+  for (int i = 0; i < 4; ++i) held.push_back(std::make_unique<RawClient>(capped.Port()));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  RawClient extra(capped.Port());
+  const std::string refused = extra.ReadAll();
+  EXPECT_EQ(refused.rfind("HTTP/1.1 503", 0), 0u) << "[" << refused << "]";
 }
 
 TEST_F(UiHardeningTest, ChunkedBodyIsRefusedBeforeItIsRead) {
