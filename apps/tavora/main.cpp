@@ -21,6 +21,9 @@
 #include "forecast/forecast_command.h"
 #include "link/link_command.h"
 #include "material/steel_export.h"
+#include "sweep/sweep_command.h"
+#include "sweep/sweep_coordinator.h"
+#include "sweep/sweep_point.h"
 #include "transient/transient_player.h"
 #include "transient/transient_replay.h"
 #include "transient/transient_study.h"
@@ -96,6 +99,14 @@ int Replay(const std::vector<std::string>& args, const tavora::TReplayOptions& o
   TApplication application(args, options.caster);
   TSignalWatcher watcher(signals, [](int received) { InterruptStudy(received); });
   return RunReplayCommand(options, std::cout, std::cerr);
+}
+
+// A parameter study; SIGINT or SIGTERM ends it with the complete points kept.
+int Sweep(const std::vector<std::string>& args, const tavora::TSweepOptions& options) {
+  using namespace tavora;
+  const sigset_t signals = BlockStopSignals();
+  TSignalWatcher watcher(signals, [](int received) { SweepSignal = received; });
+  return RunSweepCommand(args, options, std::cout, std::cerr);
 }
 
 // A forecast from a saved state; SIGINT or SIGTERM cancels it.
@@ -350,6 +361,19 @@ int main(int argc, char** argv) {
       "in the output folder, exit status 0 only when every check passes");
   verify->add_flag("--quick", verify_options.Quick, "the quick subset (under half a minute)");
 
+  TSweepOptions sweep_options;
+  auto* sweep = app.add_subcommand(
+      "sweep",
+      "a parameter study: every point of the plan from molten steel to its steady state, in "
+      "worker processes (or over the ranks of mpirun / srun); a table and plots in the output "
+      "folder; a rerun computes only the points still missing");
+  sweep->add_option("plan", sweep_options.Plan, "the plan file (JSON)")->required()->check(CLI::ExistingFile);
+  sweep->add_option("--jobs", sweep_options.Jobs,
+                    "points computed at once (default: the processors here; 1 per rank under MPI)")
+      ->check(CLI::Range(1, 1024));
+  // The process of one point, started by sweep in the point's folder.
+  auto* sweep_point = app.add_subcommand("sweep-point", "")->group("");
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -369,6 +393,11 @@ int main(int argc, char** argv) {
     replay_options.progress = ::isatty(STDOUT_FILENO) != 0;
     return Replay(Arguments(argc, argv), replay_options);
   }
+  if (sweep->parsed()) {
+    sweep_options.Progress = ::isatty(STDOUT_FILENO) != 0;
+    return Sweep(Arguments(argc, argv), sweep_options);
+  }
+  if (sweep_point->parsed()) return RunSweepPoint(std::cout, std::cerr);
   if (forecast->parsed()) {
     forecast_options.speed = forecast_speed;
     if (*forecast_tcast_option) forecast_options.tcast = forecast_tcast;

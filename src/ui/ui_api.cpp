@@ -17,6 +17,7 @@
 #include "control/control_api.h"
 #include "quality/quality_api.h"
 #include "results/temperature_file.h"
+#include "sweep/sweep_api.h"
 #include "transient/transient_api.h"
 #include "ui/api_routes.h"
 #include "ui/app_routes.h"
@@ -432,6 +433,7 @@ void TUiApi::Register(TApiRoutes& http) {
   RegisterResultViews(http);
   RegisterQualityApi(http);
   forecast_.Register(http, run_mutex_);
+  RegisterSweepApi(http);
   RegisterTransientApi(http, run_mutex_);
   RegisterEditors(http);
   RegisterLinkApi(http, run_mutex_);

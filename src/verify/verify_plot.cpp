@@ -43,9 +43,8 @@ std::string TickText(double v, double step) {
   return fmt::format("{:.{}f}", std::fabs(v) < step * 1e-9 ? 0.0 : v, digits);
 }
 
-}  // namespace
-
-std::string ChartPng(const TLineChart& chart, int width, int height) {
+// The chart drawn on either kind of canvas, pixels or SVG.
+void DrawChart(TPictureCanvas& canvas, const TLineChart& chart, int width, int height) {
   TRange xr, yr;
   for (const auto& s : chart.Series) {
     for (double x : s.X) xr.Add(x);
@@ -61,8 +60,6 @@ std::string ChartPng(const TLineChart& chart, int width, int height) {
   auto px = [&](double x) { return kLeft + (x - xr.lo) / (xr.hi - xr.lo) * pw; };
   auto py = [&](double y) { return kTop + ph - (y - yr.lo) / (yr.hi - yr.lo) * ph; };
 
-  TPixelMatrix matrix(width, height);
-  TPictureCanvas canvas(matrix);
   canvas.Text(width / 2.0, 8, chart.Title, kBlack, TAnchor::Centre, 14);
   for (double x = xr.lo; x <= xr.hi + xs / 2; x += xs) {
     canvas.Line(px(x), kTop, px(x), kTop + ph, kGrid);
@@ -95,7 +92,21 @@ std::string ChartPng(const TLineChart& chart, int width, int height) {
     canvas.Line(kLeft, ly + 7, kLeft + 30, ly + 7, s.Colour, 3);
     canvas.Text(kLeft + 38, ly, s.Name, kBlack);
   }
+}
+
+}  // namespace
+
+std::string ChartPng(const TLineChart& chart, int width, int height) {
+  TPixelMatrix matrix(width, height);
+  TPictureCanvas canvas(matrix);
+  DrawChart(canvas, chart, width, height);
   return EncodePng(canvas.Finish());
+}
+
+std::string ChartSvg(const TLineChart& chart, int width, int height) {
+  TPictureCanvas canvas(width, height);
+  DrawChart(canvas, chart, width, height);
+  return canvas.FinishSvg();
 }
 
 }  // namespace tavora

@@ -1,4 +1,5 @@
-// Line charts of the verification report as PNG pictures, drawn on the views' picture canvas.
+// Line charts (of the verification report, of the sweeps) as PNG pictures or SVG documents, drawn
+// on the views' picture canvas.
 #pragma once
 
 #include <string>
@@ -23,6 +24,8 @@ struct TLineChart {
 
 /// The chart as PNG bytes, `width` × `height` pixels. Points that are not finite are left out.
 std::string ChartPng(const TLineChart& chart, int width = 800, int height = 460);
+/// The same chart as an SVG document.
+std::string ChartSvg(const TLineChart& chart, int width = 800, int height = 460);
 
 /// Colours that tell series apart.
 inline constexpr TRgb kPlotBlue{31, 119, 180}, kPlotOrange{255, 127, 14}, kPlotGreen{44, 160, 44},

@@ -42,7 +42,8 @@ const std::vector<TMenuCategory>& MainMenu() {
         {"Table", kViewTable, "Table"},
         {"Compare", kViewNone, "Compare"},
         {"Load Heats", kViewLoadHeats, "Load Heats"},
-        {"Forecast", kViewForecast, "Forecast of the strand after a change of casting"}}},
+        {"Forecast", kViewForecast, "Forecast of the strand after a change of casting"},
+        {"Sweeps", kViewSweeps, "Parameter studies in the output folder: plots and tables"}}},
   };
   return menu;
 }

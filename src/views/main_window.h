@@ -41,6 +41,7 @@ enum TViewNumber : int {
   kViewForecast = 26,  ///< the look-ahead of the live run (our own view)
   kViewQuality = 40,        ///< quality indicators along the strand (our own view)
   kViewSoftReduction = 41,  ///< the soft-reduction window and the segments (our own view)
+  kViewSweeps = 45,         ///< the parameter studies in the output folder (our own view)
 };
 
 struct TMenuEntry {

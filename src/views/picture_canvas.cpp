@@ -1,6 +1,7 @@
 #include "views/picture_canvas.h"
 
 #include <cairo.h>
+#include <cairo-svg.h>
 #include <jpeglib.h>
 #include <png.h>
 
@@ -26,7 +27,7 @@ TRgb TImage::Pixel(int x, int y) const {
   return {Rgb[at], Rgb[at + 1], Rgb[at + 2]};
 }
 
-TPictureCanvas::TPictureCanvas(const TPixelMatrix& matrix) {
+TPictureCanvas::TPictureCanvas(const TPixelMatrix& matrix) : width_(matrix.Width()) {
   surface_ = cairo_image_surface_create(CAIRO_FORMAT_RGB24, matrix.Width(), matrix.Height());
   cairo_surface_flush(surface_);
   unsigned char* data = cairo_image_surface_get_data(surface_);
@@ -43,6 +44,24 @@ TPictureCanvas::TPictureCanvas(const TPixelMatrix& matrix) {
   cr_ = cairo_create(surface_);
   cairo_set_antialias(cr_, CAIRO_ANTIALIAS_NONE);
   cairo_select_font_face(cr_, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+}
+
+TPictureCanvas::TPictureCanvas(int width, int height) : width_(width) {
+  auto append = [](void* closure, const unsigned char* data, unsigned int length) {
+    static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+    return CAIRO_STATUS_SUCCESS;
+  };
+  surface_ = cairo_svg_surface_create_for_stream(append, &svg_, width, height);
+  cr_ = cairo_create(surface_);
+  cairo_set_source_rgb(cr_, 1, 1, 1);
+  cairo_paint(cr_);
+  cairo_set_antialias(cr_, CAIRO_ANTIALIAS_NONE);
+  cairo_select_font_face(cr_, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+}
+
+std::string TPictureCanvas::FinishSvg() {
+  cairo_surface_finish(surface_);
+  return svg_;
 }
 
 TPictureCanvas::~TPictureCanvas() {
@@ -80,7 +99,7 @@ void TPictureCanvas::Text(double x, double y, std::string_view text, TRgb colour
   if (anchor == TAnchor::Right) left -= extents.x_advance;
   // A label near an edge (a length beyond the machine, the legend's last value) is moved in
   // rather than cut.
-  const double right_end = cairo_image_surface_get_width(surface_) - 2 - extents.x_advance;
+  const double right_end = width_ - 2 - extents.x_advance;
   left = std::max(0.0, std::min(left, right_end));
   // Text is drawn smoothed even though lines are crisp: unsmoothed glyphs are hard to read.
   cairo_set_antialias(cr_, CAIRO_ANTIALIAS_GRAY);

@@ -31,6 +31,8 @@ class TPictureCanvas {
  public:
   /// A 24-bit bitmap holding the matrix, row by row.
   explicit TPictureCanvas(const TPixelMatrix& matrix);
+  /// A white page of `width` × `height` points whose drawing becomes SVG text (FinishSvg).
+  TPictureCanvas(int width, int height);
   ~TPictureCanvas();
   TPictureCanvas(const TPictureCanvas&) = delete;
   TPictureCanvas& operator=(const TPictureCanvas&) = delete;
@@ -43,10 +45,14 @@ class TPictureCanvas {
   void Text(double x, double y, std::string_view text, TRgb colour, TAnchor anchor = TAnchor::Left,
             double size = 11);
   TImage Finish() const;
+  /// The SVG document of a canvas made for SVG; ends the drawing.
+  std::string FinishSvg();
 
  private:
   cairo_surface_t* surface_ = nullptr;
   cairo_t* cr_ = nullptr;
+  int width_ = 0;
+  std::string svg_;  ///< what the SVG surface has written so far
 };
 
 /// The legend's temperatures under its bars (corner at x0, y0): Tmax, TL, TS and Tmin at x0 + 50,

@@ -47,7 +47,8 @@ TEST(MainWindow, MenuHasTheCategoriesAndEntriesInOrder) {
                                              "Table",
                                              "Compare",
                                              "Load Heats",
-                                             "Forecast"};
+                                             "Forecast",
+                                             "Sweeps"};
   EXPECT_EQ(captions, expected);
   // "Graph of Heat" and "Compare" open nothing; the output entries open their views.
   EXPECT_EQ(menu[3].Entries[1].View, kViewNone);

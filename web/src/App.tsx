@@ -11,6 +11,7 @@ import { Cone, CrossSections } from './views/Pictures';
 import { Home } from './views/Home';
 import { Simulation } from './views/Simulation';
 import { Forecast } from './views/Forecast';
+import { Sweeps } from './views/Sweeps';
 import { Quality } from './views/Quality';
 import { SoftReduction } from './views/SoftReduction';
 import { MessageList } from './views/MessageList';
@@ -48,6 +49,7 @@ const BUILT: Record<number, ViewInfo['component']> = {
   23: CrossSections,
   24: ChannelTable,
   26: Forecast,
+  45: Sweeps,
   40: Quality,
   41: SoftReduction,
   ...EDITORS,
