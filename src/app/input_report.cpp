@@ -5,6 +5,7 @@
 
 #include "app/report_message.h"
 #include "caster/input_data.h"
+#include "control/control_parameters.h"
 #include "platform/number_format.h"
 #include "platform/workbook.h"
 
@@ -66,9 +67,12 @@ void ReportCasterFindings(const TInputData& input, const CellFallbackLog& cells)
                   Format("Caster workbook \"%s\": no sheet \"%s\"; %s", file.c_str(), role.name,
                          role.instead));
   }
-  // The saved copy carries a powder sheet that the reader does not look for: not a misnamed one.
+  // The saved copy carries a powder sheet that the reader does not look for, and the cooling
+  // control's sheets that its own reader finds by name: not misnamed ones.
   for (const std::string& name : input.NameList) {
-    if (IsRoleName(name) || name == "TAV_POWDER") continue;
+    if (IsRoleName(name) || name == "TAV_POWDER" || name == kControlZoneSheet ||
+        name == kControlSheet)
+      continue;
     ReportMessage(kKindWarning, 261,
                   Format("Caster workbook \"%s\": sheet \"%s\" is not read (no such sheet name)",
                          file.c_str(), name.c_str()));

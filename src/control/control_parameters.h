@@ -14,8 +14,8 @@ class Workbook;
 /// One zone's loop.
 struct TZoneControlParameters {
   double Ttarget = 0;  ///< demanded surface temperature at the zone end, °C (0: the default)
-  double Kp = 0;       ///< proportional gain, l/min per K (0: 0.5 % of the zone's flow range)
-  double Ti = 150;     ///< integral time, s (0: no integral action)
+  double Kp = 0;       ///< proportional gain, l/min per K (0: 1 % of the zone's flow range)
+  double Ti = 60;      ///< integral time, s (0: no integral action)
   double Td = 0;       ///< derivative time, s
 };
 

@@ -281,7 +281,7 @@ double TCoolingControl::Wanted(int j, TCoolingMode mode, double curve, double dt
         return curve;
       }
       const TZoneControlParameters g = Parameters.Zone(j);
-      const double kp = g.Kp > 0 ? g.Kp : 0.005 * lim.Range();
+      const double kp = g.Kp > 0 ? g.Kp : 0.01 * lim.Range();
       return state.Loop.Sample(tend, target, curve, z.Flow(), lim.Low, lim.High, max_change, dt,
                                {-kp, g.Ti, g.Td, Parameters.Filter});
     }

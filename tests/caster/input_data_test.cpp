@@ -128,7 +128,9 @@ TEST_F(CasterWorkbook, SavedCopyKeepsTheFourteenSheetsInOrderAndAddsTheHeat) {
                                              "TAV_PRACT_COOL_LOOP",
                                              "TAV_POWDER",
                                              "HEAT",
-                                             "TAV_BPS"};
+                                             "TAV_BPS",
+                                             "TAV_SEC_CONTROL",
+                                             "TAV_CONTROL"};
   std::vector<std::string> names;
   for (int i = 0; i < book.SheetCount(); ++i) names.push_back(book.At(i).Name());
   EXPECT_EQ(names, expected);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <regex>
 #include <thread>
 
 #include "app/dm_global.h"
@@ -288,9 +289,10 @@ TEST(ForecastBesideALiveRun, LeavesItsOutputsFilesAndMessagesAsTheyWere) {
     run.state = test::ReadText(Setting->DirTmp + "EEET01.BIN");
     for (const auto& e : fs::recursive_directory_iterator(dir.path()))
       if (e.is_regular_file() && e.path().extension() != ".log") {
-        // The channel log is named after the heat, whose number is drawn at random.
+        // The heat's logs and reports are named after the heat, whose number is drawn at random.
         std::string name = fs::relative(e.path(), dir.path()).string();
-        if (name.starts_with("Output/Heat01_")) name = "Output/Heat01_<heat>.XLSX";
+        static const std::regex heat_file(R"(^(Output/[A-Za-z]+01_)\d+(\.\w+)$)");
+        name = std::regex_replace(name, heat_file, "$1<heat>$2");
         run.files.push_back(name);
       }
     std::sort(run.files.begin(), run.files.end());
