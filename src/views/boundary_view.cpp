@@ -11,6 +11,7 @@
 #include "platform/number_format.h"
 #include "results/temperature_file.h"
 #include "solver/konti_model.h"
+#include "solver/step_kernel.h"
 #include "views/view_plant.h"
 
 namespace tavora {
@@ -72,15 +73,17 @@ double SurfaceTemperature(const TFieldSnapshot& f, const TViewPlant& p, int face
   return mean < p.Tminimal ? fallback : mean;
 }
 
+// What the solver applies at (iz, i): beyond the sprays α is 0 and the face still loses heat by
+// radiation and natural convection, and an imposed flux (mould, rollers) replaces α, so the map
+// values alone would show a bare face as not cooled at all.
 double Value(const FaceMaps& face, const TFieldSnapshot& f, const TViewPlant& p,
              const TBoundaryChoice& c, int iz, int i) {
   const std::size_t at = static_cast<std::size_t>(iz) * face.across + i;
-  const double alfa = (*face.alfa)[at];
-  if (!c.HeatFlow) return alfa;
-  // The heat the coolant removes plus an imposed flux, kW/m².
-  const double flux = (*face.flux)[at];
+  const double surroundings = (*face.tok)[iz];
   const double ts = SurfaceTemperature(f, p, c.Face, i, iz);
-  return (alfa * (ts - (*face.tok)[iz]) + (flux > 0 ? flux : 0)) / 1000;
+  const double w = kernel::FaceCoefficient(surroundings, ts, (*face.flux)[at], (*face.alfa)[at]);
+  // The density of the heat the face gives off, kW/m².
+  return c.HeatFlow ? w * (ts - surroundings) / 1000 : w;
 }
 
 }  // namespace

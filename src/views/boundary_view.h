@@ -35,9 +35,11 @@ struct TBoundaryMesh {
   double dw = 0, dh = 0, dz = 0;  ///< mm
 };
 
-/// The chosen line from a copy of the maps. The surface temperature of the heat-flow density is
-/// the mean of two neighbouring surface nodes of the field (1300 − 500 / Length × k without a
-/// field or below Tminimal), as the boundary assembly itself reads it.
+/// The chosen line from a copy of the maps: the coefficient the solver applies to the face
+/// (an imposed flux or radiation plus the larger of α and natural convection), or the heat-flow
+/// density it gives. The surface temperature is the mean of two neighbouring surface nodes of
+/// the field (1300 − 500 / Length × k without a field or below Tminimal), as the boundary
+/// assembly itself reads it.
 nlohmann::json BoundaryLine(const TBoundaryMaps& maps, const TBoundaryMesh& mesh,
                             const TFieldSnapshot& field, const TViewPlant& plant,
                             const TBoundaryChoice& choice);
