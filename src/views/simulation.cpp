@@ -48,12 +48,34 @@ TSimulationControls LimitControls(TSimulationControls c, const TSimulationContro
   return c;
 }
 
+namespace {
+// Choice indices of the casting-mode list.
+enum { kNoCasting, kPreparation, kDummyBar, kCasting, kTailOut };
+// The operation mode that puts the solver into the phase of each choice: no strand shown (0)
+// before casting, the dummy-bar (2), plain (3) and tail-out (7) phases.
+constexpr int kOperationModeOfChoice[] = {0, 0, 2, 3, 7};
+}  // namespace
+
+int ShownCastingMode(const THeat& heat) {
+  switch (heat.OperationMode) {
+    case 0:
+    case 11:
+      return heat.CastingMode == kPreparation ? kPreparation : kNoCasting;
+    case 2:
+      return kDummyBar;
+    case 7:
+      return kTailOut;
+    default:  // 3, and the codes that keep the phase a run starts in: plain casting
+      return kCasting;
+  }
+}
+
 TSimulationControls LoadControls(const ToSetting& setting, const THeat& heat) {
   TSimulationControls c;
   c.TimeStep = setting.TimeStep;
   c.TimeInput = setting.TimeInput;
   c.TimeOutput = setting.TimeOutput;
-  c.CastingMode = heat.CastingMode;
+  c.CastingMode = ShownCastingMode(heat);
   c.CalculationMode = setting.CalcultionMode;
   c.TransientFile = setting.CalculationTransientFile;
   c.Pace = setting.Pace;
@@ -65,6 +87,11 @@ void StoreControls(const TSimulationControls& c, ToSetting& setting, THeat& heat
   setting.TimeStep = c.TimeStep;
   setting.TimeInput = c.TimeInput;
   setting.TimeOutput = c.TimeOutput;
+  // Only a changed choice reaches the solver, so that storing an untouched panel does not turn
+  // a phase-keeping operation mode into another code.
+  if (c.CastingMode != ShownCastingMode(heat) && c.CastingMode >= kNoCasting &&
+      c.CastingMode <= kTailOut)
+    heat.OperationMode = kOperationModeOfChoice[c.CastingMode];
   heat.CastingMode = c.CastingMode;
   setting.CalcultionMode = c.CalculationMode;
   setting.CalculationTransientFile = c.TransientFile;

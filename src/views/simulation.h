@@ -45,10 +45,16 @@ const std::vector<std::string>& CalculationModeChoices();
 /// time not below zero.
 TSimulationControls LimitControls(TSimulationControls c, const TSimulationControls& previous);
 
+/// The casting-mode choice of the phase the solver runs in: the heat's operation mode (handed to
+/// the solver at start and at every output), not its separately kept casting-mode field.
+/// "Preparation" and "No casting" both show no strand; the casting-mode field tells them apart.
+int ShownCastingMode(const THeat& heat);
+
 /// *load*: the three times, the calculation mode, the transient file and the pace from the
-/// settings, the casting mode from the heat.
+/// settings, the casting mode as the run uses it (ShownCastingMode).
 TSimulationControls LoadControls(const ToSetting& setting, const THeat& heat);
-/// *store*: the reverse of LoadControls (after LimitControls).
+/// *store*: the reverse of LoadControls (after LimitControls). A casting mode other than the
+/// shown one also sets the operation mode of that phase, so the choice is what the run does.
 void StoreControls(const TSimulationControls& c, ToSetting& setting, THeat& heat);
 
 /// The chart: a bar at the cast length and the temperature of the first cross-section node

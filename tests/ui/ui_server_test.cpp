@@ -18,6 +18,7 @@
 #include "ui/ui_fixture.h"
 #include "views/cone.h"
 #include "views/picture_canvas.h"
+#include "views/simulation.h"
 
 namespace tavora {
 namespace {
@@ -35,7 +36,7 @@ TEST_F(UiServerTest, RunControlThroughTheApiWithItsRefusals) {
   auto open = Post("/api/simulation/open");
   ASSERT_EQ(open->status, 200);
   EXPECT_TRUE(messages_.Has(421, "M"));
-  EXPECT_EQ(Json(open)["controls"]["castingMode"], InitData->VoHeat->CastingMode);
+  EXPECT_EQ(Json(open)["controls"]["castingMode"], ShownCastingMode(*InitData->VoHeat));
 
   // Idle: saving is refused (514); the time step is limited as the field limits it.
   auto save = Post("/api/simulation/save-result");
@@ -44,6 +45,7 @@ TEST_F(UiServerTest, RunControlThroughTheApiWithItsRefusals) {
   auto change = Post("/api/simulation/change", {{"timeStep", 3}, {"castingMode", 4}});
   EXPECT_DOUBLE_EQ(Json(change)["controls"]["timeStep"].get<double>(), 2.0);
   EXPECT_EQ(InitData->VoHeat->CastingMode, 4);
+  EXPECT_EQ(InitData->VoHeat->OperationMode, 7) << "the run is told to tail out";
   EXPECT_DOUBLE_EQ(Setting->TimeStep, 2.0);
 
   auto start = Post("/api/simulation/start", {{"timeStep", 0.005}});

@@ -71,6 +71,37 @@ TEST(SimulationControls, StoreWritesSettingsAndHeatAndLoadReadsThemBack) {
   EXPECT_DOUBLE_EQ(back.CatchUpTime, 900);
 }
 
+TEST(SimulationControls, TheCastingModeShownIsThePhaseTheRunUses) {
+  // The heat's operation mode drives the solver; its casting-mode field is kept apart (a plant
+  // and a workbook both start with operation mode 1 and casting mode 1, "Preparation").
+  struct Case {
+    int operation, casting, shown;
+  } cases[] = {{1, 1, 3}, {3, 0, 3}, {2, 3, 2}, {7, 1, 4}, {0, 1, 1}, {11, 3, 0}, {0, 0, 0}};
+  for (const auto& c : cases) {
+    THeat heat;
+    heat.OperationMode = c.operation, heat.CastingMode = c.casting;
+    EXPECT_EQ(LoadControls(ToSetting{}, heat).CastingMode, c.shown)
+        << "operation mode " << c.operation << ", casting mode " << c.casting;
+  }
+
+  // A changed choice sets the operation mode of its phase; storing the shown choice back keeps a
+  // phase-keeping code as it is.
+  struct Store {
+    int choice, operation;
+  } stores[] = {{0, 0}, {1, 0}, {2, 2}, {3, 1}, {4, 7}};
+  for (const auto& s : stores) {
+    ToSetting setting;
+    THeat heat;
+    heat.OperationMode = 1, heat.CastingMode = 1;
+    TSimulationControls c = LoadControls(setting, heat);
+    c.CastingMode = s.choice;
+    StoreControls(c, setting, heat);
+    EXPECT_EQ(heat.OperationMode, s.operation) << "choice " << s.choice;
+    EXPECT_EQ(heat.CastingMode, s.choice);
+    EXPECT_EQ(LoadControls(setting, heat).CastingMode, s.choice);
+  }
+}
+
 TEST(SimulationChart, DrawsTheFirstNodeOfEverySliceAtItsPosition) {
   // 2 x 2 x 3 nodes, dz 500 mm, level 100 mm: slices at 100, 600, 1100 mm; node (0, 0, k) holds
   // 1500 − k, the others 0, so any other node read shows up.
