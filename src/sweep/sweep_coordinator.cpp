@@ -28,13 +28,6 @@ namespace {
 constexpr int kCodeStarted = 724, kCodeFolder = 725, kCodeRetried = 721, kCodeFailed = 722,
               kCodeInterrupted = 723, kCodeEnded = 726, kCodeStale = 727;
 
-std::string ReadText(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream text;
-  if (in) text << in.rdbuf();
-  return text.str();
-}
-
 std::string Duration(double s) {
   if (!(s >= 0) || s > 1e8) return "?";
   const long t = static_cast<long>(s + 0.5);
@@ -108,7 +101,7 @@ bool TSweepCoordinator::Prepare() {
       fs::remove(folder / kPointResultFile, ec);
       fs::remove(folder / kPointFailureFile, ec);
       RemoveStalePartFiles(folder);
-      if (ReadText(folder / kPointSpecFile) != spec.dump(1)) WriteFileWhole(folder / kPointSpecFile, spec.dump(1));
+      if (ReadFileText(folder / kPointSpecFile) != spec.dump(1)) WriteFileWhole(folder / kPointSpecFile, spec.dump(1));
       todo.push_back(i);
     }
   } catch (const std::exception& e) {
@@ -145,7 +138,7 @@ void TSweepCoordinator::Ended(const TPointExit& end, int worker, const std::stri
   if (ok) {
     try {
       // The record gathered from the worker is kept here, whether or not its folder is ours.
-      if (ReadText(folder / kPointResultFile) != record) WriteFileWhole(folder / kPointResultFile, record);
+      if (ReadFileText(folder / kPointResultFile) != record) WriteFileWhole(folder / kPointResultFile, record);
     } catch (const std::exception& e) {
       ok = false;
       why = std::string("the record cannot be written: ") + e.what();
@@ -189,7 +182,7 @@ void TSweepCoordinator::StartLocal() {
 
 void TSweepCoordinator::ReapLocal() {
   for (const TPointExit& e : local_->Reap(std::chrono::milliseconds(remote_ ? 20 : 200))) {
-    const std::string record = e.Ok ? ReadText(PointFolder(sweep_, e.Point) / kPointResultFile) : std::string();
+    const std::string record = e.Ok ? ReadFileText(PointFolder(sweep_, e.Point) / kPointResultFile) : std::string();
     Ended(e, 0, record);
   }
 }

@@ -76,13 +76,6 @@ bool Receive(int from, int& source, int& tag, std::string& text) {
   return true;
 }
 
-std::string ReadText(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream text;
-  if (in) text << in.rdbuf();
-  return text.str();
-}
-
 class TMpiWorkers : public TRemoteWorkers {
  public:
   TMpiWorkers(int size, int jobs) : size_(size), jobs_(jobs), asking_(static_cast<std::size_t>(size), 0) {}
@@ -141,7 +134,7 @@ bool StartAssigned(TPointProcesses& pool, const json& a, std::string& error) {
     const fs::path folder = a["folder"].get<std::string>();
     fs::create_directories(folder);
     const std::string spec = a["spec"].get<std::string>();
-    if (ReadText(folder / kPointSpecFile) != spec) WriteFileWhole(folder / kPointSpecFile, spec);
+    if (ReadFileText(folder / kPointSpecFile) != spec) WriteFileWhole(folder / kPointSpecFile, spec);
     std::error_code ec;
     fs::remove(folder / kPointResultFile, ec);
     return pool.Start(a["point"].get<std::size_t>(), folder, error);
@@ -179,7 +172,7 @@ int RunMpiWorker(const TMpiSession&, int jobs, const fs::path& program) {
   std::map<std::size_t, std::string> folders;
   bool asked = false;
   auto result = [&](const TPointExit& e) {
-    const std::string record = e.Ok ? ReadText(fs::path(folders[e.Point]) / kPointResultFile) : std::string();
+    const std::string record = e.Ok ? ReadFileText(fs::path(folders[e.Point]) / kPointResultFile) : std::string();
     Send(0, kResult,
          json{{"point", e.Point}, {"ok", e.Ok}, {"reason", e.Reason}, {"record", record}, {"wall", e.Wall}, {"cpu", e.Cpu}}
              .dump());

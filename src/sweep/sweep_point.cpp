@@ -40,11 +40,9 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string ReadText(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw std::runtime_error("\"" + file.string() + "\" cannot be read");
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
+  std::error_code ec;
+  if (!fs::is_regular_file(file, ec)) throw std::runtime_error("\"" + file.string() + "\" cannot be read");
+  return ReadFileText(file);
 }
 
 /// The point's errors and warnings, each text once, from the calling and the auxiliary thread.
@@ -302,6 +300,13 @@ json ComputeSweepPoint(const json& spec, const fs::path& workbook, std::ostream*
           {"wall", wall},
           {"mesh", {{"nw", d->VoSlab->nw}, {"nh", d->VoSlab->nh}, {"nz", d->VoSlab->nz}}},
           {"warnings", warnings.Texts()}};
+}
+
+std::string ReadFileText(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream text;
+  if (in) text << in.rdbuf();
+  return text.str();
 }
 
 int RunSweepPoint(std::ostream& out, std::ostream& err) {
