@@ -18,6 +18,7 @@ TMouldShown MouldShown(TMould& m) {
   s.Tstrip = m.Tstrip();
   s.Dmarks = m.Dmarks();
   s.Qpowder = m.Qpowder();
+  s.HeatPowder = m.HeatPowder;
   s.Dt = {m.DtSR(), m.DtLR(), m.DtLEFT(), m.DtRIGHT()};
   s.Q = {m.QSR, m.QLR, m.QLEFT, m.QRIGHT};
   s.Flux = {m.mQSR, m.mQLR, m.mQLEFT, m.mQRIGHT};
@@ -206,6 +207,7 @@ json ShownJson(TMould& m) {
           {"Tstrip", s.Tstrip},
           {"Dmarks", s.Dmarks},
           {"Qpowder", s.Qpowder},
+          {"HeatPowder", s.HeatPowder},
           {"Dt", s.Dt},
           {"Q", s.Q},
           {"Flux", s.Flux},

@@ -1,6 +1,6 @@
 // The mould editor's shown values: what the heat balance and the oscillation give (face heats,
 // mean fluxes and coefficients, water temperature rises, level, negative-strip time, mark depth,
-// powder consumption).
+// powder consumption and the heat the powder takes).
 #pragma once
 
 #include <array>
@@ -18,6 +18,7 @@ struct TMouldShown {
   double Tstrip = 0;             ///< s
   double Dmarks = 0;             ///< mm
   double Qpowder = 0;            ///< kg/m²
+  double HeatPowder = 0;         ///< heat the powder takes, W (of the last heat balance)
   std::array<double, 4> Dt{};    ///< water temperature rise, K
   std::array<double, 4> Q{};     ///< face heat, W
   std::array<double, 4> Flux{};  ///< mean heat flux, W/m²

@@ -146,6 +146,11 @@ TEST_F(UiEditorsBTest, MouldEditorWritesItsPagesAndCalculates) {
   EXPECT_DOUBLE_EQ(shown["Q"][0].get<double>(), mould.QSR);
   EXPECT_GT(mould.QSR, 0);
   EXPECT_TRUE(mould.RozlozeniVypocteno);
+  // The powder page shows the heat the consumption gives (viscosity 4 as written above).
+  const double q = shown["Qpowder"].get<double>();
+  ASSERT_GT(q, 0.01);
+  ASSERT_LT(q, 1);
+  EXPECT_NEAR(shown["HeatPowder"].get<double>(), q * 10800 + 7560, 1e-6);
 
   auto back = Post("/api/editor/mold/return");
   EXPECT_EQ(Json(back)["fields"]["FlowSR"], 3000);

@@ -205,3 +205,30 @@ test('Exit asks, stops the run, saves the settings and ends the program', async 
     assert.ok(existsSync(join(serve.folder, 'tavora.XLSX')), 'the settings workbook is there');
   });
 });
+
+test('mould powder page and simulation panel say what the model uses', async () => {
+  await withApp({}, async (page, address) => {
+    // The powder page beside the basic page's consumption: the same consumption, the viscosity
+    // it comes from, the heat it gives, and the properties nobody gave said to be not given.
+    await page.goto(address + '#/mold');
+    const basic = await page.locator('.editor-mold [data-shown="Qpowder"]').textContent();
+    await page.locator('.editor-mold .tab', { hasText: 'Powder' }).click();
+    assert.equal(await page.locator('.editor-mold [data-shown="Qpowder"]').textContent(), basic);
+    assert.notEqual(Number(basic), 0);
+    assert.equal(await page.locator('.editor-mold input[name="ViscosityPr"]').inputValue(), '9');
+    const heat = page.locator('.editor-mold [data-shown="HeatPowder"]');
+    assert.equal(await heat.textContent(), '–', 'no heat balance yet');
+    await page.locator('.editor-mold button[name="calculate"]').click();
+    await page.waitForFunction(() => document.querySelector('.editor-mold [data-shown="HeatPowder"]')?.textContent !== '–');
+    const q = Number(await page.locator('.editor-mold [data-shown="Qpowder"]').textContent());
+    assert.ok(Math.abs(Number((await heat.textContent()).replace(/\s/g, '')) - (q * 10800 + 7560)) < 10, 'the heat of that consumption');
+    await page.locator('.editor-mold [data-shown="powder-not-given"]').waitFor();
+    await shoot(page, 'daily-use-mould-powder');
+
+    // The built-in plant casts in the plain phase (operation mode 1): the panel says "Casting".
+    await page.goto(address + '#/simulation');
+    const mode = page.locator('.simulation select[name="castingMode"]');
+    await mode.waitFor();
+    assert.equal(await mode.inputValue(), '3');
+  });
+});

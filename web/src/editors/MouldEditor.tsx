@@ -13,6 +13,7 @@ interface Shown {
   Tstrip: number;
   Dmarks: number;
   Qpowder: number;
+  HeatPowder: number;
   Dt: number[];
   Q: number[];
   Flux: number[];
@@ -140,13 +141,30 @@ function Distribution({ ed }: { ed: Editor }) {
   );
 }
 
-function Powder({ ed }: { ed: Editor }) {
+// Only the viscosity enters the model (the consumption divides by its square root, and the
+// consumption sets the heat the powder takes); the plant and the caster workbook give no further
+// properties, so those are shown as not given rather than as measured zeros.
+function Powder({ ed, shown }: { ed: Editor; shown: Shown }) {
+  const further = ['DensityPowder', 'TliqvidusPr', 'TsolidusPr', 'ConductivityPr', 'CapacityPr', 'LatentHeatPr', 'RatePowder'];
+  const given = further.some((name) => Number(ed.fields[name]) !== 0);
   return (
     <div class="groups">
       <Group caption="Powder">
         <NumberField ed={ed} name="IDpowder" label={t('Powder identifier')} step={1} min={0} />
         <TextField ed={ed} name="NamePowder" label={t('Powder name')} />
         <NumberField ed={ed} name="ViscosityPr" label={t('Viscosity [Pa.s]')} />
+        <dl class="shown-values">
+          <dt>{t('Negative strip time [s]')}</dt>
+          <dd data-shown="Tstrip">{shown.Tstrip.toFixed(3)}</dd>
+          <dt>{t('Powder consumption [kg/m2]')}</dt>
+          <dd data-shown="Qpowder">{shown.Qpowder.toFixed(3)}</dd>
+          <dt>{t('Heat taken by the powder [W]')}</dt>
+          <dd data-shown="HeatPowder">{shown.Qoverall > 0 ? formatNumber(shown.HeatPowder) : '–'}</dd>
+        </dl>
+        <p class="hint-line">{t('The consumption follows from the strip time, the casting speed and the viscosity; "Calculate" gives the heat.')}</p>
+      </Group>
+      <Group caption="Further properties">
+        {!given && <p class="hint-line" data-shown="powder-not-given">{t('Not given by the caster data (0 = not given); kept and written to the powder sheet, not used by the model.')}</p>}
         <NumberField ed={ed} name="DensityPowder" label={t('Density [kg/m3]')} />
         <NumberField ed={ed} name="TliqvidusPr" label={t('Liquidus [°C]')} />
         <NumberField ed={ed} name="TsolidusPr" label={t('Solidus [°C]')} />
@@ -204,7 +222,7 @@ export function MouldEditor() {
           pages={[
             { caption: 'Basic', content: () => <Basic ed={ed} shown={shown} /> },
             { caption: 'Distribution', content: () => <Distribution ed={ed} /> },
-            { caption: 'Powder', content: () => <Powder ed={ed} /> },
+            { caption: 'Powder', content: () => <Powder ed={ed} shown={shown} /> },
             { caption: 'Breakout thermocouples', content: () => <Breakout ed={ed} table={breakout} /> },
           ]}
         />
