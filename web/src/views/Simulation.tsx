@@ -81,7 +81,17 @@ export function Simulation({ refresh, running: runningNow, pace }: ViewProps) {
   const latest = useRef<Controls | null>(null);
   if (controls) latest.current = controls;
 
+  // The casting mode as last loaded: sent back only when the user chose another one, so that a
+  // phase the run was told to enter meanwhile (transient file, plant link) is not undone.
+  const loadedMode = useRef<number | null>(null);
+  const stored = (c: Controls) => {
+    if (c.castingMode !== loadedMode.current) return c;
+    const { castingMode: _unchanged, ...rest } = c;
+    return rest;
+  };
+
   const apply = (a: PanelAnswer) => {
+    loadedMode.current = a.controls.castingMode;
     setControls(a.controls);
     setRunning(a.running);
   };
@@ -115,7 +125,7 @@ export function Simulation({ refresh, running: runningNow, pace }: ViewProps) {
     draw().catch(reportPageError('Simulation chart'));
     // Leaving the view stores the controls, as closing the panel does; so does closing the page.
     const close = () => {
-      if (latest.current) post('/api/simulation/close', latest.current, true).catch(() => undefined);
+      if (latest.current) post('/api/simulation/close', stored(latest.current), true).catch(() => undefined);
       latest.current = null;
     };
     window.addEventListener('pagehide', close);
@@ -133,7 +143,7 @@ export function Simulation({ refresh, running: runningNow, pace }: ViewProps) {
   const act = async (action: string, withControls: boolean) => {
     setNotice(null);
     try {
-      const a = await post<PanelAnswer>(`/api/simulation/${action}`, withControls ? controls ?? {} : {});
+      const a = await post<PanelAnswer>(`/api/simulation/${action}`, withControls && controls ? stored(controls) : {});
       apply(a);
       if (a.refused) setNotice({ error: true, text: `${a.refused.code}: ${a.refused.text}` });
       else if (a.file) setNotice({ error: false, text: `${t('Save result to file')}: ${a.file} (${t('folder')} ${a.folder})` });
