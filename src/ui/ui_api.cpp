@@ -348,7 +348,7 @@ void TUiApi::Register(TApiRoutes& http) {
       if (!t.is_string()) continue;
       const std::string text = t.get<std::string>();
       const std::string translated = Setting ? Setting->TranslateOffered(text) : text;
-      out[text] = shown_language == 1 ? translated : text;
+      out[text] = ShownFor(text, translated);
     }
     SendJson(res, {{"texts", out}});
   });
