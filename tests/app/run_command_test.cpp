@@ -138,7 +138,7 @@ TEST_F(BadCasterWorkbook, EachGivesItsClearMessageAndLeavesTheInputAsItWas) {
            if (in.At(i).Name() != "TAV_SEGMENT") out.AddSheet(in.At(i).Name()) = in.At(i);
          return out;
        },
-       0, "no sheet \"TAV_SEGMENT\""},
+       1, "TAV_SEGMENT: no segment rows"},
       {"misnamed sheet",
        [] {
          Workbook w = Copy();

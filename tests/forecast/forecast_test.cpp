@@ -284,6 +284,9 @@ TEST(ForecastBesideALiveRun, LeavesItsOutputsFilesAndMessagesAsTheyWere) {
       std::string text = e.code == 113 || e.code == 131 ? std::string() : e.text;
       for (auto at = text.find(folder); at != std::string::npos; at = text.find(folder))
         text.replace(at, folder.size(), "<dir>");
+      // Files named after the heat, whose number is drawn at random, are named alike too.
+      static const std::regex heat_in_text(R"(([A-Za-z]+01_|heat )\d+)");
+      text = std::regex_replace(text, heat_in_text, "$1<heat>");
       run.messages.push_back(e.kind + std::to_string(e.code) + " " + text);
     }
     run.state = test::ReadText(Setting->DirTmp + "EEET01.BIN");
@@ -305,7 +308,9 @@ TEST(ForecastBesideALiveRun, LeavesItsOutputsFilesAndMessagesAsTheyWere) {
   EXPECT_EQ(alone.end, 3600);
   EXPECT_EQ(beside.end, 3600);
   EXPECT_TRUE(alone.field == beside.field) << "the live fields differ";
-  EXPECT_EQ(alone.messages, beside.messages);
+  EXPECT_EQ(alone.messages.size(), beside.messages.size());
+  for (size_t i = 0; i < std::min(alone.messages.size(), beside.messages.size()); ++i)
+    EXPECT_EQ(alone.messages[i], beside.messages[i]) << "message " << i;
   EXPECT_FALSE(alone.state.empty());
   EXPECT_TRUE(alone.state == beside.state) << "the state files differ";
   EXPECT_EQ(alone.files, beside.files);

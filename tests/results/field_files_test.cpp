@@ -325,9 +325,13 @@ TEST_F(ResultWorkbookTest, CellsWhereTheyBelong) {
   EXPECT_EQ(file, fs::path((dir / "out").string() + "/Field-4711-3.xlsx"));
   EXPECT_TRUE(messages.Has(116, "M"));
   const Workbook wb = Workbook::Open(file);
-  ASSERT_EQ(wb.SheetCount(), 8);
-  const char* names[] = {"HEAT", "T_CW", "T_CH", "T_SR", "T_LR", "T_SIDE", "SOLIDUS", "LIQIDUS"};
-  for (int i = 0; i < 8; ++i) EXPECT_EQ(wb.At(i).Name(), names[i]);
+  // The field's own sheets first, where readers of the old layout find them; the judgements
+  // and the cooling control's set-points after them.
+  const char* names[] = {"HEAT",    "T_CW",    "T_CH",           "T_SR",
+                         "T_LR",    "T_SIDE",  "SOLIDUS",        "LIQIDUS",
+                         "QUALITY", "SOFT_REDUCTION", "CONTROL"};
+  ASSERT_EQ(wb.SheetCount(), 11);
+  for (int i = 0; i < 11; ++i) EXPECT_EQ(wb.At(i).Name(), names[i]);
 
   const Sheet& h = wb.At(0);
   EXPECT_EQ(h.ColumnWidth(0), 7680);
