@@ -36,6 +36,15 @@ TEST(ServeCommand, ServesBothWorkbooksWhileRunningAndShutsDownOnSigterm) {
             nullptr);
     _exit(127);
   }
+  // A failed check below must not leave the program running (it would hold the test's output
+  // open until the test's time limit).
+  struct KillOnExit {
+    pid_t pid;
+    bool reaped = false;
+    ~KillOnExit() {
+      if (!reaped) ::kill(pid, SIGKILL), ::waitpid(pid, nullptr, 0);
+    }
+  } guard{pid};
   std::string status;
   for (int i = 0; i < 150 && status.empty(); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -44,8 +53,10 @@ TEST(ServeCommand, ServesBothWorkbooksWhileRunningAndShutsDownOnSigterm) {
   ASSERT_TRUE(status.starts_with("HTTP/1.0 200")) << status;
 
   const Workbook caster = Workbook::FromBytes(Body(Get(port, "/dc01")), "/dc01");
-  ASSERT_EQ(caster.SheetCount(), 16);  // the fourteen plant sheets, then "HEAT" and "TAV_BPS"
+  // The fourteen plant sheets, "HEAT" and "TAV_BPS", then the cooling control's two.
+  EXPECT_EQ(caster.SheetCount(), 18);
   EXPECT_EQ(caster.At(2).Name(), "TAV_CASTER");
+  EXPECT_GE(caster.FindSheet("TAV_CONTROL", true), 0);
   const Workbook result = Workbook::FromBytes(Body(Get(port, "/DATA.XLSX")), "/DATA.XLSX");
   EXPECT_GE(result.FindSheet("HEAT", true), 0);
 
@@ -57,6 +68,7 @@ TEST(ServeCommand, ServesBothWorkbooksWhileRunningAndShutsDownOnSigterm) {
          std::chrono::steady_clock::now() - asked < std::chrono::seconds(20))
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   if (done == 0) ::kill(pid, SIGKILL), ::waitpid(pid, &wstatus, 0);
+  guard.reaped = true;
   ASSERT_EQ(done, pid) << "no shut-down within 20 s";
   EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(5));
   ASSERT_TRUE(WIFEXITED(wstatus));
