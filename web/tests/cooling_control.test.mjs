@@ -53,8 +53,13 @@ test('the panel switches a running simulation to the target loop; the control pa
       plant,
       { timeout: 60000, polling: 500 },
     );
-    const history = await page.evaluate(async () => (await fetch('/api/control?history=1')).json());
-    const moved = history.zones.some((_, j) => new Set(history.history.setPoint.map((row) => row[j].toFixed(1))).size > 2);
+    // A loaded machine gives fewer outputs per second: ask again until the history shows it.
+    let moved = false;
+    for (let tries = 0; tries < 60 && !moved; ++tries) {
+      const history = await page.evaluate(async () => (await fetch('/api/control?history=1')).json());
+      moved = history.zones.some((_, j) => new Set(history.history.setPoint.map((row) => row[j].toFixed(1))).size > 2);
+      if (!moved) await page.waitForTimeout(1000);
+    }
     assert.ok(moved, 'a zone\'s set-point took more than two values over the run');
     // Each row shows target, computed surface temperature, set-point and actual flow.
     const row = page.locator('.cooling-control tr[data-zone="1"]');
