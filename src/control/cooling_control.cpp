@@ -174,7 +174,11 @@ void TCoolingControl::Pass(double time, double period) {
   }
   const double dt = last_time_ >= 0 && time > last_time_ ? time - last_time_ : period;
   last_time_ = time;
-  period_ = period > 0 ? period : period_;
+  {
+    // The watchdog's thread reads the period for its deadline.
+    std::lock_guard lock(watch_mutex_);
+    period_ = period > 0 ? period : period_;
+  }
   ++outputs_;
 
   const int n = sc.NCircle();
