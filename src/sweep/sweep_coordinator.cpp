@@ -36,10 +36,10 @@ std::string Duration(double s) {
 }
 
 // A record handed in must be a complete record of the point it is said to be.
-bool RecordFits(const std::string& text, const json& spec) {
+bool RecordFits(const std::string& text, const json& inputs) {
   try {
     const json record = json::parse(text);
-    return record.is_object() && record.contains("figures") && record.value("inputs", json()) == spec;
+    return record.is_object() && record.contains("figures") && record.value("inputs", json()) == inputs;
   } catch (const std::exception&) {
     return false;
   }
@@ -91,8 +91,8 @@ bool TSweepCoordinator::Prepare() {
   try {
     for (std::size_t i = 0; i < plan_.PointCount(); ++i) {
       const fs::path folder = PointFolder(sweep_, i);
-      const json spec = plan_.PointSpec(i);
-      if (PointComplete(folder, spec)) {
+      const json inputs = plan_.PointInputs(i);
+      if (PointComplete(folder, inputs)) {
         ++skipped_;
         continue;
       }
@@ -101,7 +101,7 @@ bool TSweepCoordinator::Prepare() {
       fs::remove(folder / kPointResultFile, ec);
       fs::remove(folder / kPointFailureFile, ec);
       RemoveStalePartFiles(folder);
-      if (ReadFileText(folder / kPointSpecFile) != spec.dump(1)) WriteFileWhole(folder / kPointSpecFile, spec.dump(1));
+      if (ReadFileText(folder / kPointInputsFile) != inputs.dump(1)) WriteFileWhole(folder / kPointInputsFile, inputs.dump(1));
       todo.push_back(i);
     }
   } catch (const std::exception& e) {
@@ -122,7 +122,7 @@ std::optional<TSweepCoordinator::TAssignment> TSweepCoordinator::Next(int worker
   if (!point) return std::nullopt;
   where_[*point] = worker;
   const fs::path folder = PointFolder(sweep_, *point);
-  return TAssignment{*point, folder.string(), plan_.PointSpec(*point).dump(1)};
+  return TAssignment{*point, folder.string(), plan_.PointInputs(*point).dump(1)};
 }
 
 void TSweepCoordinator::Ended(const TPointExit& end, int worker, const std::string& record) {
@@ -131,7 +131,7 @@ void TSweepCoordinator::Ended(const TPointExit& end, int worker, const std::stri
   bool ok = end.Ok;
   const fs::path folder = PointFolder(sweep_, point);
   std::string why = end.Reason;
-  if (ok && !RecordFits(record, plan_.PointSpec(point))) {
+  if (ok && !RecordFits(record, plan_.PointInputs(point))) {
     ok = false;
     why = "the point's record is missing or incomplete";
   }

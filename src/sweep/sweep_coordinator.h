@@ -60,7 +60,7 @@ class TSweepCoordinator {
   /// For the remote workers: the next point for `worker`, with its folder and point.json text.
   struct TAssignment {
     std::size_t Point;
-    std::string Folder, Spec;
+    std::string Folder, Inputs;
   };
   std::optional<TAssignment> Next(int worker);
   /// A point's end on `worker`: `record` is the text of its result.json when it ended well.

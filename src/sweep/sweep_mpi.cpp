@@ -51,7 +51,7 @@ namespace {
 // Messages between the ranks, each one text.
 enum Tag : int {
   kReady = 1,   ///< worker → 0: a slot is free
-  kAssign = 2,  ///< 0 → worker: {"point", "folder", "spec"}
+  kAssign = 2,  ///< 0 → worker: {"point", "folder", "inputs"}
   kResult = 3,  ///< worker → 0: {"point", "ok", "reason", "record", "wall", "cpu"}
   kStop = 4,    ///< 0 → worker: end (running points are ended)
   kBye = 5,     ///< worker → 0: ended
@@ -91,7 +91,7 @@ class TMpiWorkers : public TRemoteWorkers {
       while (asking_[w] > 0) {
         const auto a = c.Next(w);
         if (!a) break;
-        Send(w, kAssign, json{{"point", a->Point}, {"folder", a->Folder}, {"spec", a->Spec}}.dump());
+        Send(w, kAssign, json{{"point", a->Point}, {"folder", a->Folder}, {"inputs", a->Inputs}}.dump());
         --asking_[w];
       }
     }
@@ -133,8 +133,8 @@ bool StartAssigned(TPointProcesses& pool, const json& a, std::string& error) {
   try {
     const fs::path folder = a["folder"].get<std::string>();
     fs::create_directories(folder);
-    const std::string spec = a["spec"].get<std::string>();
-    if (ReadFileText(folder / kPointSpecFile) != spec) WriteFileWhole(folder / kPointSpecFile, spec);
+    const std::string inputs = a["inputs"].get<std::string>();
+    if (ReadFileText(folder / kPointInputsFile) != inputs) WriteFileWhole(folder / kPointInputsFile, inputs);
     std::error_code ec;
     fs::remove(folder / kPointResultFile, ec);
     return pool.Start(a["point"].get<std::size_t>(), folder, error);

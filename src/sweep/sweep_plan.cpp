@@ -188,7 +188,7 @@ std::vector<double> TSweepPlan::PointValues(std::size_t index) const {
   return values;
 }
 
-json TSweepPlan::PointSpec(std::size_t index) const {
+json TSweepPlan::PointInputs(std::size_t index) const {
   json factors = json::array();
   const std::vector<double> values = PointValues(index);
   for (std::size_t f = 0; f < Factors.size(); ++f) {

@@ -52,7 +52,7 @@ struct TSweepPlan {
   /// The factor values of point `index` (0-based), one per factor.
   std::vector<double> PointValues(std::size_t index) const;
   /// What a point's run needs to compute point `index`, self-contained (see RunSweepPoint).
-  nlohmann::json PointSpec(std::size_t index) const;
+  nlohmann::json PointInputs(std::size_t index) const;
 };
 
 /// Reads and checks a plan file; relative plant names are taken from the plan's folder.

@@ -117,10 +117,10 @@ std::vector<TCoolingZone*> ZonesOf(TInitData& d, const json& factor) {
 
 // The steel and the section first (they move the liquidus and the mesh), then the heat, then
 // the water, which may follow the curves at the point's speed before it is scaled.
-void ApplyFactors(TInitData& d, const json& spec) {
+void ApplyFactors(TInitData& d, const json& inputs) {
   ToSteel& steel = *d.VoSteel;
   THeat& heat = *d.VoHeat;
-  const json& factors = spec["factors"];
+  const json& factors = inputs["factors"];
   auto each = [&](auto&& apply) {
     for (const auto& f : factors) apply(f["name"].get<std::string>(), f["value"].get<double>(), f);
   };
@@ -129,14 +129,14 @@ void ApplyFactors(TInitData& d, const json& spec) {
       if (name == e.symbol) steel.*(e.actual) = v;
     if (name == "width") d.VoSlab->SetWidth(v);
   });
-  ApplyMesh(d, spec["mesh"]);
+  ApplyMesh(d, inputs["mesh"]);
   each([&](const std::string& name, double v, const json&) {
     if (name == "speed") heat.CastSpeed = v;
     if (name == "tcast") heat.TCast = v;
     if (name == "superheat") heat.TCast = steel.GetTlikvidus() + v;
   });
   RaiseCastingTemperature(d);
-  if (spec.value("water", "workbook") == "curve") {
+  if (inputs.value("water", "workbook") == "curve") {
     TSecondaryCooling& cooling = *d.VoSecondaryCooling;
     for (int z = 0; z < cooling.NCircle(); ++z) {
       TCoolingZone& zone = *cooling.GetZone(z);
@@ -257,24 +257,24 @@ json FiguresJson(const std::vector<double>& v, int zones, double steady_time) {
 
 }  // namespace
 
-json ComputeSweepPoint(const json& spec, const fs::path& workbook, std::ostream* progress) {
+json ComputeSweepPoint(const json& inputs, const fs::path& workbook, std::ostream* progress) {
   const auto began = std::chrono::steady_clock::now();
   TWarnings warnings;
   TReportRedirect sink([&warnings](const TMessageEntry& e) { warnings(e); });
-  std::unique_ptr<TInitData> d = PointContainer(spec.value("plant", std::string()));
-  ApplyFactors(*d, spec);
+  std::unique_ptr<TInitData> d = PointContainer(inputs.value("plant", std::string()));
+  ApplyFactors(*d, inputs);
   if (const std::string mesh = CheckMesh(*d); !mesh.empty()) throw std::runtime_error(mesh);
 
   const TMeasurePoints points = MeasurePoints(*d);
   const double speed = d->VoHeat->CastSpeed;
   const double passage = points.MachineEnd() / 1000.0 / (speed / 60.0);
-  double max_time = spec["steady"].value("max_time", 0.0);
+  double max_time = inputs["steady"].value("max_time", 0.0);
   if (!(max_time > 0)) max_time = 5 * passage;
 
   d->VoTemperature->VytvorPole();
   d->VoBoundaryCondition->LoadOOstrik();
   PrepareRunCooling(*d);
-  TPointHost host(*d, spec["steady"], passage, warnings, progress);
+  TPointHost host(*d, inputs["steady"], passage, warnings, progress);
   TKontiModel model;
   // One solver thread: the points themselves keep the processors busy.
   ConnectPrivateModel(*d, model, host, host.Stop, 1, max_time);
@@ -292,7 +292,7 @@ json ComputeSweepPoint(const json& spec, const fs::path& workbook, std::ostream*
   if (!workbook.empty() && host.LastField)
     BuildResultWorkbook(*host.LastField, d.get()).Save(workbook);
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-  return {{"inputs", spec},
+  return {{"inputs", inputs},
           {"status", host.Steady ? "steady" : "time limit"},
           {"figures", FiguresJson(host.Last, zones, host.Steady ? host.Time : NAN)},
           {"simulated_time", host.Time},
@@ -311,11 +311,11 @@ std::string ReadFileText(const fs::path& file) {
 
 int RunSweepPoint(std::ostream& out, std::ostream& err) {
   try {
-    const json spec = json::parse(ReadText(kPointSpecFile));
-    out << "point " << spec.value("point", 0) << ": " << spec["factors"].dump() << std::endl;
-    const json record = ComputeSweepPoint(spec, kPointWorkbookFile, &out);
+    const json inputs = json::parse(ReadText(kPointInputsFile));
+    out << "point " << inputs.value("point", 0) << ": " << inputs["factors"].dump() << std::endl;
+    const json record = ComputeSweepPoint(inputs, kPointWorkbookFile, &out);
     WriteFileWhole(kPointResultFile, record.dump(1));
-    out << "point " << spec.value("point", 0) << ": " << record["status"].get<std::string>()
+    out << "point " << inputs.value("point", 0) << ": " << record["status"].get<std::string>()
         << " after " << record["simulated_time"].get<double>() << " s simulated, "
         << record["wall"].get<double>() << " s" << std::endl;
     return 0;
@@ -337,9 +337,9 @@ json ReadPointRecord(const fs::path& folder) {
   }
 }
 
-bool PointComplete(const fs::path& folder, const json& spec) {
+bool PointComplete(const fs::path& folder, const json& inputs) {
   const json record = ReadPointRecord(folder);
-  return !record.is_null() && record["inputs"] == spec;
+  return !record.is_null() && record["inputs"] == inputs;
 }
 
 }  // namespace tavora

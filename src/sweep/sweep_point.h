@@ -13,17 +13,17 @@
 namespace tavora {
 
 /// Files of a point's folder.
-inline constexpr const char* kPointSpecFile = "point.json";
+inline constexpr const char* kPointInputsFile = "point.json";
 inline constexpr const char* kPointResultFile = "result.json";
 inline constexpr const char* kPointWorkbookFile = "Field-steady.xlsx";
 inline constexpr const char* kPointLogFile = "point.log";
 
-/// Computes the point that `spec` describes (TSweepPlan::PointSpec) and returns its record:
-/// {"inputs": spec, "status": "steady" | "time limit", "figures": {key: value or null},
+/// Computes the point that `inputs` describes (TSweepPlan::PointInputs) and returns its record:
+/// {"inputs": inputs, "status": "steady" | "time limit", "figures": {key: value or null},
 ///  "simulated_time", "wall", "warnings": [...]}. The result workbook of the final state is
 /// written to `workbook` when it is not empty. Throws std::runtime_error when the point cannot
 /// be computed (a plant that cannot be read, a zone it does not have, a failed solver).
-nlohmann::json ComputeSweepPoint(const nlohmann::json& spec, const std::filesystem::path& workbook,
+nlohmann::json ComputeSweepPoint(const nlohmann::json& inputs, const std::filesystem::path& workbook,
                                  std::ostream* progress = nullptr);
 
 /// The process of one point: reads point.json in the current folder, computes the point and
@@ -34,7 +34,7 @@ int RunSweepPoint(std::ostream& out, std::ostream& err);
 std::string ReadFileText(const std::filesystem::path& file);
 
 /// true when `folder` holds a complete record of exactly this point (same inputs).
-bool PointComplete(const std::filesystem::path& folder, const nlohmann::json& spec);
+bool PointComplete(const std::filesystem::path& folder, const nlohmann::json& inputs);
 
 /// The record of `folder`, or null when there is none or it cannot be read.
 nlohmann::json ReadPointRecord(const std::filesystem::path& folder);

@@ -56,7 +56,7 @@ TSweepRow RowOf(const TSweepPlan& plan, std::size_t index, const fs::path& sweep
   row.Factors = plan.PointValues(index);
   const fs::path folder = PointFolder(sweep, index);
   const json record = ReadPointRecord(folder);
-  if (!record.is_null() && record["inputs"] == plan.PointSpec(index)) {
+  if (!record.is_null() && record["inputs"] == plan.PointInputs(index)) {
     row.Status = record.value("status", "steady");
     row.Figures = record["figures"];
     for (const auto& w : record.value("warnings", json::array())) row.Warnings.push_back(w.get<std::string>());

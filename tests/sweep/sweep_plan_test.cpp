@@ -20,12 +20,12 @@ TEST(SweepPlan, PointsAreEveryCombinationWithTheLastFactorFastest) {
   EXPECT_EQ(plan.PointValues(2), (std::vector<double>{0.6, 40, 0.8}));
   EXPECT_EQ(plan.PointValues(11), (std::vector<double>{1.4, 40, 1.2}));
   // The point's description carries everything its process needs, defaults included.
-  const auto spec = plan.PointSpec(5);
-  EXPECT_EQ(spec["point"], 6);
-  EXPECT_EQ(spec["factors"][2]["zones"], nlohmann::json({2, 3}));
-  EXPECT_EQ(spec["plant"], "");
-  EXPECT_EQ(spec["water"], "workbook");
-  EXPECT_DOUBLE_EQ(spec["steady"]["length"].get<double>(), 50);
+  const auto inputs = plan.PointInputs(5);
+  EXPECT_EQ(inputs["point"], 6);
+  EXPECT_EQ(inputs["factors"][2]["zones"], nlohmann::json({2, 3}));
+  EXPECT_EQ(inputs["plant"], "");
+  EXPECT_EQ(inputs["water"], "workbook");
+  EXPECT_DOUBLE_EQ(inputs["steady"]["length"].get<double>(), 50);
   EXPECT_FALSE(plan.Report.empty());
 }
 

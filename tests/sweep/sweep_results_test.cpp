@@ -28,11 +28,11 @@ class SweepResults : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir_); }
 
-  void Record(std::size_t point, const json& figures, const json& spec) {
+  void Record(std::size_t point, const json& figures, const json& inputs) {
     const fs::path folder = PointFolder(dir_, point);
     fs::create_directories(folder);
     std::ofstream(folder / kPointResultFile)
-        << json{{"inputs", spec}, {"status", "steady"}, {"figures", figures},
+        << json{{"inputs", inputs}, {"status", "steady"}, {"figures", figures},
                 {"warnings", {"W1: a, \"quoted\" warning"}}}.dump();
   }
 
@@ -43,8 +43,8 @@ class SweepResults : public ::testing::Test {
 TEST_F(SweepResults, TableShowsEachPointsRecordOrWhyItHasNone) {
   const double awkward = 0.1 + 0.2;  // needs all 17 digits to read back
   Record(0, {{"metallurgical_length", awkward}, {"shell_mould_exit_side", nullptr}, {"zone_1_end", 950.5}},
-         plan_.PointSpec(0));
-  Record(1, {{"metallurgical_length", 1}}, plan_.PointSpec(2));  // a record of another point
+         plan_.PointInputs(0));
+  Record(1, {{"metallurgical_length", 1}}, plan_.PointInputs(2));  // a record of another point
   fs::create_directories(PointFolder(dir_, 2));
   std::ofstream(PointFolder(dir_, 2) / kPointFailureFile) << "the point's process was killed by signal 9\n";
 
@@ -80,7 +80,7 @@ TEST_F(SweepResults, TableShowsEachPointsRecordOrWhyItHasNone) {
 
 TEST_F(SweepResults, OnePlotPerReportedFigureAndValueOfTheThirdFactorInBothForms) {
   for (std::size_t i = 0; i < plan_.PointCount(); ++i)
-    Record(i, {{"metallurgical_length", 10000.0 + 100 * i}}, plan_.PointSpec(i));
+    Record(i, {{"metallurgical_length", 10000.0 + 100 * i}}, plan_.PointInputs(i));
   const auto names = WriteSweepPlots(plan_, BuildSweepTable(plan_, dir_), dir_ / "plots");
   EXPECT_EQ(names, (std::vector<std::string>{"metallurgical_length_cooling-0.9", "metallurgical_length_cooling-1.1"}));
   for (const auto& n : names) {
