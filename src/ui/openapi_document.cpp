@@ -53,6 +53,86 @@ const std::string& OpenApiDocument() {
      "error"
     ]
    }
+  },
+  "responses": {
+   "BadRequest": {
+    "content": {
+     "application/json": {
+      "schema": {
+       "$ref": "#/components/schemas/Error"
+      }
+     }
+    },
+    "description": "the request is not of the route's form (code 809)"
+   },
+   "Refused": {
+    "content": {
+     "application/json": {
+      "schema": {
+       "$ref": "#/components/schemas/Error"
+      }
+     }
+    },
+    "description": "a state-changing request without the session token or with a foreign Origin, or a foreign Host (codes 805, 806, 804)"
+   },
+   "NoModel": {
+    "content": {
+     "application/json": {
+      "schema": {
+       "$ref": "#/components/schemas/Error"
+      }
+     }
+    },
+    "description": "the model objects do not exist (code 420)"
+   },
+   "Conflict": {
+    "content": {
+     "application/json": {
+      "schema": {
+       "$ref": "#/components/schemas/Error"
+      }
+     }
+    },
+    "description": "the model's state does not allow it now"
+   },
+   "NotFound": {
+    "content": {
+     "application/json": {
+      "schema": {
+       "$ref": "#/components/schemas/Error"
+      }
+     }
+    },
+    "description": "no such item"
+   },
+   "Failed": {
+    "content": {
+     "application/json": {
+      "schema": {
+       "$ref": "#/components/schemas/Error"
+      }
+     }
+    },
+    "description": "the work failed; the message list says why"
+   },
+   "Written": {
+    "content": {
+     "application/json": {
+      "schema": {
+       "properties": {
+        "file": {
+         "type": "string"
+        },
+        "folder": {
+         "type": "string"
+        }
+       },
+       "type": "object"
+      }
+     }
+    },
+    "description": "where it went"
+   }
   }
  },
  "paths": {
@@ -217,24 +297,10 @@ const std::string& OpenApiDocument() {
       }
      },
      "400": {
-      "description": "the request is not of the route's form (code 809)",
-      "content": {
-       "application/json": {
-        "schema": {
-         "$ref": "#/components/schemas/Error"
-        }
-       }
-      }
+      "$ref": "#/components/responses/BadRequest"
      },
      "403": {
-      "description": "a state-changing request without the session token or with a foreign Origin, or a foreign Host (codes 805, 806, 804)",
-      "content": {
-       "application/json": {
-        "schema": {
-         "$ref": "#/components/schemas/Error"
-        }
-       }
-      }
+      "$ref": "#/components/responses/Refused"
      }
     },
     "requestBody": {
@@ -286,24 +352,10 @@ const std::string& OpenApiDocument() {
       }
      },
      "400": {
-      "description": "the request is not of the route's form (code 809)",
-      "content": {
-       "application/json": {
-        "schema": {
-         "$ref": "#/components/schemas/Error"
-        }
-       }
-      }
+      "$ref": "#/components/responses/BadRequest"
      },
      "403": {
-      "description": "a state-changing request without the session token or with a foreign Origin, or a foreign Host (codes 805, 806, 804)",
-      "content": {
-       "application/json": {
-        "schema": {
-         "$ref": "#/components/schemas/Error"
-        }
-       }
-      }
+      "$ref": "#/components/responses/Refused"
      }
     },
     "requestBody": {
@@ -374,14 +426,7 @@ const std::string& OpenApiDocument() {
       }
      },
      "400": {
-      "description": "the request is not of the route's form (code 809)",
-      "content": {
-       "application/json": {
-        "schema": {
-         "$ref": "#/components/schemas/Error"
-        }
-       }
-      }
+      "$ref": "#/components/responses/BadRequest"
      }
     },
     "parameters": [
@@ -417,14 +462,7 @@ const std::string& OpenApiDocument() {
       }
      },
      "503": {
-      "description": "the model objects do not exist (code 420)",
-      "content": {
-       "application/json": {
-        "schema": {
-         "$ref": "#/components/schemas/Error"
-        }
-       }
-      }
+      "$ref": "#/components/responses/NoModel"
      }
     }
    }
@@ -518,14 +556,7 @@ const std::string& OpenApiDocument() {
       }
      },
      "503": {
-      "description": "the model objects do not exist (code 420)",
-      "content": {
-       "application/json": {
-        "schema": {
-         "$ref": "#/components/schemas/Error"
-        }
-       }
-      }
+      "$ref": "#/components/responses/NoModel"
      }
     }
    }
@@ -609,44 +640,16 @@ const std::string& OpenApiDocument() {
       }
      },
      "400": {
-      "description": "the request is not of the route's form (code 809)",
-      "content": {
-       "application/json": {
-        "schema": {
-         "$ref": "#/components/schemas/Error"
-        }
-       }
-      }
+      "$ref": "#/components/responses/BadRequest"
      },
      "403": {
-      "description": "a state-changing request without the session token or with a foreign Origin, or a foreign Host (codes 805, 806, 804)",
-      "content": {
-       "application/json": {
-        "schema": {
-         "$ref": "#/components/schemas/Error"
-        }
-       }
-      }
+      "$ref": "#/components/responses/Refused"
      },
      "409": {
-      "description": "the model's state does not allow it now",
-      "content": {
-       "application/json": {
-        "schema": {
-         "$ref": "#/components/schemas/Error"
-        }
-       }
-      }
+      "$ref": "#/components/responses/Conflict"
      },
      "503": {
-      "description": "the model objects do not exist (code 420)",
-      "content": {
-       "application/json": {
-        "schema": {
-         "$ref": "#/components/schemas/Error"
-        }
-       }
-      }
+      "$ref": "#/components/responses/NoModel"
      }
     },
     "requestBody": {
@@ -735,14 +738,7 @@ const std::string& OpenApiDocument() {
       }
      },
      "503": {
-      "description": "the model objects do not exist (code 420)",
-      "content": {
-       "application/json": {
-        "schema": {
-         "$ref": "#/components/schemas/Error"
-        }
-       }
-      }
+      "$ref": "#/components/responses/NoModel"
      }
     },
     "parameters": [
@@ -787,24 +783,10 @@ const std::string& OpenApiDocument() {
       }
      },
      "400": {
-      "description": "the request is not of the route's form (code 809)",
-      "content": {
-       "application/json": {
-        "schema": {
-         "$ref": "#/components/schemas/Error"
-        }
-       }
-      }
+      "$ref": "#/components/responses/BadRequest"
      },
      "503": {
-      "description": "the model objects do not exist (code 420)",
-      "content": {
-       "application/json": {
-        "schema": {
-         "$ref": "#/components/schemas/Error"
-        }
-       }
-      }
+      "$ref": "#/components/responses/NoModel"
      }
     },
     "parameters": [
@@ -877,14 +859,7 @@ const std::string& OpenApiDocument() {
       }
      },
      "503": {
-      "description": "the model objects do not exist (code 420)",
-      "content": {
-       "application/json": {
-        "schema": {
-         "$ref": "#/components/schemas/Error"
-        }
-       }
-      }
+      "$ref": "#/components/responses/NoModel"
      }
     }
    }
@@ -921,24 +896,10 @@ const std::string& OpenApiDocument() {
       }
      },
      "403": {
-      "description": "a state-changing request without the session token or with a foreign Origin, or a foreign Host (codes 805, 806, 804)",
-      "content": {
-       "application/json": {
-        "schema": {
-         "$ref": "#/components/schemas/Error"
-        }
-       }
-      }
+      "$ref": "#/components/responses/Refused"
      },
      "404": {
-      "description": "no such item",
-      "content": {
-       "application/json": {
-        "schema": {
-         "$ref": "#/components/schemas/Error"
-        }
-       }
-      }
+      "$ref": "#/components/responses/NotFound"
      }
     },
     "requestBody": {
@@ -999,24 +960,10 @@ const std::string& OpenApiDocument() {
       }
      },
      "500": {
-      "description": "the work failed; the message list says why",
-      "content": {
-       "application/json": {
-        "schema": {
-         "$ref": "#/components/schemas/Error"
-        }
-       }
-      }
+      "$ref": "#/components/responses/Failed"
      },
      "503": {
-      "description": "the model objects do not exist (code 420)",
-      "content": {
-       "application/json": {
-        "schema": {
-         "$ref": "#/components/schemas/Error"
-        }
-       }
-      }
+      "$ref": "#/components/responses/NoModel"
      }
     },
     "parameters": [
@@ -1057,24 +1004,10 @@ const std::string& OpenApiDocument() {
       }
      },
      "500": {
-      "description": "the work failed; the message list says why",
-      "content": {
-       "application/json": {
-        "schema": {
-         "$ref": "#/components/schemas/Error"
-        }
-       }
-      }
+      "$ref": "#/components/responses/Failed"
      },
      "503": {
-      "description": "the model objects do not exist (code 420)",
-      "content": {
-       "application/json": {
-        "schema": {
-         "$ref": "#/components/schemas/Error"
-        }
-       }
-      }
+      "$ref": "#/components/responses/NoModel"
      }
     },
     "parameters": [
@@ -1123,14 +1056,7 @@ const std::string& OpenApiDocument() {
       }
      },
      "403": {
-      "description": "a state-changing request without the session token or with a foreign Origin, or a foreign Host (codes 805, 806, 804)",
-      "content": {
-       "application/json": {
-        "schema": {
-         "$ref": "#/components/schemas/Error"
-        }
-       }
-      }
+      "$ref": "#/components/responses/Refused"
      }
     },
     "requestBody": {
@@ -1201,14 +1127,7 @@ const std::string& OpenApiDocument() {
       }
      },
      "400": {
-      "description": "the request is not of the route's form (code 809)",
-      "content": {
-       "application/json": {
-        "schema": {
-         "$ref": "#/components/schemas/Error"
-        }
-       }
-      }
+      "$ref": "#/components/responses/BadRequest"
      }
     },
     "parameters": [
@@ -1247,42 +1166,13 @@ const std::string& OpenApiDocument() {
     ],
     "responses": {
      "200": {
-      "description": "where it went",
-      "content": {
-       "application/json": {
-        "schema": {
-         "type": "object",
-         "properties": {
-          "file": {
-           "type": "string"
-          },
-          "folder": {
-           "type": "string"
-          }
-         }
-        }
-       }
-      }
+      "$ref": "#/components/responses/Written"
      },
      "400": {
-      "description": "the request is not of the route's form (code 809)",
-      "content": {
-       "application/json": {
-        "schema": {
-         "$ref": "#/components/schemas/Error"
-        }
-       }
-      }
+      "$ref": "#/components/responses/BadRequest"
      },
      "403": {
-      "description": "a state-changing request without the session token or with a foreign Origin, or a foreign Host (codes 805, 806, 804)",
-      "content": {
-       "application/json": {
-        "schema": {
-         "$ref": "#/components/schemas/Error"
-        }
-       }
-      }
+      "$ref": "#/components/responses/Refused"
      },
      "413": {
       "description": "the body is larger than the route allows (code 807)",
@@ -1295,14 +1185,7 @@ const std::string& OpenApiDocument() {
       }
      },
      "500": {
-      "description": "the work failed; the message list says why",
-      "content": {
-       "application/json": {
-        "schema": {
-         "$ref": "#/components/schemas/Error"
-        }
-       }
-      }
+      "$ref": "#/components/responses/Failed"
      }
     },
     "requestBody": {
@@ -1353,52 +1236,16 @@ const std::string& OpenApiDocument() {
     ],
     "responses": {
      "200": {
-      "description": "where it went",
-      "content": {
-       "application/json": {
-        "schema": {
-         "type": "object",
-         "properties": {
-          "file": {
-           "type": "string"
-          },
-          "folder": {
-           "type": "string"
-          }
-         }
-        }
-       }
-      }
+      "$ref": "#/components/responses/Written"
      },
      "400": {
-      "description": "the request is not of the route's form (code 809)",
-      "content": {
-       "application/json": {
-        "schema": {
-         "$ref": "#/components/schemas/Error"
-        }
-       }
-      }
+      "$ref": "#/components/responses/BadRequest"
      },
      "403": {
-      "description": "a state-changing request without the session token or with a foreign Origin, or a foreign Host (codes 805, 806, 804)",
-      "content": {
-       "application/json": {
-        "schema": {
-         "$ref": "#/components/schemas/Error"
-        }
-       }
-      }
+      "$ref": "#/components/responses/Refused"
      },
      "500": {
-      "description": "the work failed; the message list says why",
-      "content": {
-       "application/json": {
-        "schema": {
-         "$ref": "#/components/schemas/Error"
-        }
-       }
-      }
+      "$ref": "#/components/responses/Failed"
      }
     },
     "requestBody": {
@@ -1448,14 +1295,7 @@ const std::string& OpenApiDocument() {
       }
      },
      "503": {
-      "description": "the model objects do not exist (code 420)",
-      "content": {
-       "application/json": {
-        "schema": {
-         "$ref": "#/components/schemas/Error"
-        }
-       }
-      }
+      "$ref": "#/components/responses/NoModel"
      }
     }
    }
@@ -1484,44 +1324,16 @@ const std::string& OpenApiDocument() {
       }
      },
      "400": {
-      "description": "the request is not of the route's form (code 809)",
-      "content": {
-       "application/json": {
-        "schema": {
-         "$ref": "#/components/schemas/Error"
-        }
-       }
-      }
+      "$ref": "#/components/responses/BadRequest"
      },
      "403": {
-      "description": "a state-changing request without the session token or with a foreign Origin, or a foreign Host (codes 805, 806, 804)",
-      "content": {
-       "application/json": {
-        "schema": {
-         "$ref": "#/components/schemas/Error"
-        }
-       }
-      }
+      "$ref": "#/components/responses/Refused"
      },
      "409": {
-      "description": "the model's state does not allow it now",
-      "content": {
-       "application/json": {
-        "schema": {
-         "$ref": "#/components/schemas/Error"
-        }
-       }
-      }
+      "$ref": "#/components/responses/Conflict"
      },
      "503": {
-      "description": "the model objects do not exist (code 420)",
-      "content": {
-       "application/json": {
-        "schema": {
-         "$ref": "#/components/schemas/Error"
-        }
-       }
-      }
+      "$ref": "#/components/responses/NoModel"
      }
     },
     "requestBody": {
@@ -1605,14 +1417,7 @@ const std::string& OpenApiDocument() {
       }
      },
      "403": {
-      "description": "a state-changing request without the session token or with a foreign Origin, or a foreign Host (codes 805, 806, 804)",
-      "content": {
-       "application/json": {
-        "schema": {
-         "$ref": "#/components/schemas/Error"
-        }
-       }
-      }
+      "$ref": "#/components/responses/Refused"
      }
     },
     "requestBody": {
@@ -1647,24 +1452,10 @@ const std::string& OpenApiDocument() {
       }
      },
      "404": {
-      "description": "no such item",
-      "content": {
-       "application/json": {
-        "schema": {
-         "$ref": "#/components/schemas/Error"
-        }
-       }
-      }
+      "$ref": "#/components/responses/NotFound"
      },
      "503": {
-      "description": "the model objects do not exist (code 420)",
-      "content": {
-       "application/json": {
-        "schema": {
-         "$ref": "#/components/schemas/Error"
-        }
-       }
-      }
+      "$ref": "#/components/responses/NoModel"
      }
     },
     "parameters": [
@@ -1714,54 +1505,19 @@ const std::string& OpenApiDocument() {
       }
      },
      "400": {
-      "description": "the request is not of the route's form (code 809)",
-      "content": {
-       "application/json": {
-        "schema": {
-         "$ref": "#/components/schemas/Error"
-        }
-       }
-      }
+      "$ref": "#/components/responses/BadRequest"
      },
      "403": {
-      "description": "a state-changing request without the session token or with a foreign Origin, or a foreign Host (codes 805, 806, 804)",
-      "content": {
-       "application/json": {
-        "schema": {
-         "$ref": "#/components/schemas/Error"
-        }
-       }
-      }
+      "$ref": "#/components/responses/Refused"
      },
      "404": {
-      "description": "no such item",
-      "content": {
-       "application/json": {
-        "schema": {
-         "$ref": "#/components/schemas/Error"
-        }
-       }
-      }
+      "$ref": "#/components/responses/NotFound"
      },
      "409": {
-      "description": "the model's state does not allow it now",
-      "content": {
-       "application/json": {
-        "schema": {
-         "$ref": "#/components/schemas/Error"
-        }
-       }
-      }
+      "$ref": "#/components/responses/Conflict"
      },
      "503": {
-      "description": "the model objects do not exist (code 420)",
-      "content": {
-       "application/json": {
-        "schema": {
-         "$ref": "#/components/schemas/Error"
-        }
-       }
-      }
+      "$ref": "#/components/responses/NoModel"
      }
     },
     "requestBody": {
@@ -1828,64 +1584,22 @@ const std::string& OpenApiDocument() {
       }
      },
      "400": {
-      "description": "the request is not of the route's form (code 809)",
-      "content": {
-       "application/json": {
-        "schema": {
-         "$ref": "#/components/schemas/Error"
-        }
-       }
-      }
+      "$ref": "#/components/responses/BadRequest"
      },
      "403": {
-      "description": "a state-changing request without the session token or with a foreign Origin, or a foreign Host (codes 805, 806, 804)",
-      "content": {
-       "application/json": {
-        "schema": {
-         "$ref": "#/components/schemas/Error"
-        }
-       }
-      }
+      "$ref": "#/components/responses/Refused"
      },
      "404": {
-      "description": "no such item",
-      "content": {
-       "application/json": {
-        "schema": {
-         "$ref": "#/components/schemas/Error"
-        }
-       }
-      }
+      "$ref": "#/components/responses/NotFound"
      },
      "409": {
-      "description": "the model's state does not allow it now",
-      "content": {
-       "application/json": {
-        "schema": {
-         "$ref": "#/components/schemas/Error"
-        }
-       }
-      }
+      "$ref": "#/components/responses/Conflict"
      },
      "500": {
-      "description": "the work failed; the message list says why",
-      "content": {
-       "application/json": {
-        "schema": {
-         "$ref": "#/components/schemas/Error"
-        }
-       }
-      }
+      "$ref": "#/components/responses/Failed"
      },
      "503": {
-      "description": "the model objects do not exist (code 420)",
-      "content": {
-       "application/json": {
-        "schema": {
-         "$ref": "#/components/schemas/Error"
-        }
-       }
-      }
+      "$ref": "#/components/responses/NoModel"
      }
     },
     "requestBody": {
@@ -1962,14 +1676,7 @@ const std::string& OpenApiDocument() {
       }
      },
      "403": {
-      "description": "a state-changing request without the session token or with a foreign Origin, or a foreign Host (codes 805, 806, 804)",
-      "content": {
-       "application/json": {
-        "schema": {
-         "$ref": "#/components/schemas/Error"
-        }
-       }
-      }
+      "$ref": "#/components/responses/Refused"
      }
     },
     "requestBody": {
@@ -2009,24 +1716,10 @@ const std::string& OpenApiDocument() {
       }
      },
      "400": {
-      "description": "the request is not of the route's form (code 809)",
-      "content": {
-       "application/json": {
-        "schema": {
-         "$ref": "#/components/schemas/Error"
-        }
-       }
-      }
+      "$ref": "#/components/responses/BadRequest"
      },
      "403": {
-      "description": "a state-changing request without the session token or with a foreign Origin, or a foreign Host (codes 805, 806, 804)",
-      "content": {
-       "application/json": {
-        "schema": {
-         "$ref": "#/components/schemas/Error"
-        }
-       }
-      }
+      "$ref": "#/components/responses/Refused"
      }
     },
     "requestBody": {
@@ -2146,34 +1839,13 @@ const std::string& OpenApiDocument() {
       }
      },
      "400": {
-      "description": "the request is not of the route's form (code 809)",
-      "content": {
-       "application/json": {
-        "schema": {
-         "$ref": "#/components/schemas/Error"
-        }
-       }
-      }
+      "$ref": "#/components/responses/BadRequest"
      },
      "403": {
-      "description": "a state-changing request without the session token or with a foreign Origin, or a foreign Host (codes 805, 806, 804)",
-      "content": {
-       "application/json": {
-        "schema": {
-         "$ref": "#/components/schemas/Error"
-        }
-       }
-      }
+      "$ref": "#/components/responses/Refused"
      },
      "409": {
-      "description": "the model's state does not allow it now",
-      "content": {
-       "application/json": {
-        "schema": {
-         "$ref": "#/components/schemas/Error"
-        }
-       }
-      }
+      "$ref": "#/components/responses/Conflict"
      }
     },
     "requestBody": {
@@ -2286,14 +1958,7 @@ const std::string& OpenApiDocument() {
       }
      },
      "503": {
-      "description": "the model objects do not exist (code 420)",
-      "content": {
-       "application/json": {
-        "schema": {
-         "$ref": "#/components/schemas/Error"
-        }
-       }
-      }
+      "$ref": "#/components/responses/NoModel"
      }
     }
    }
@@ -2327,24 +1992,10 @@ const std::string& OpenApiDocument() {
       }
      },
      "400": {
-      "description": "the request is not of the route's form (code 809)",
-      "content": {
-       "application/json": {
-        "schema": {
-         "$ref": "#/components/schemas/Error"
-        }
-       }
-      }
+      "$ref": "#/components/responses/BadRequest"
      },
      "403": {
-      "description": "a state-changing request without the session token or with a foreign Origin, or a foreign Host (codes 805, 806, 804)",
-      "content": {
-       "application/json": {
-        "schema": {
-         "$ref": "#/components/schemas/Error"
-        }
-       }
-      }
+      "$ref": "#/components/responses/Refused"
      }
     },
     "requestBody": {
@@ -2444,14 +2095,7 @@ const std::string& OpenApiDocument() {
       }
      },
      "503": {
-      "description": "the model objects do not exist (code 420)",
-      "content": {
-       "application/json": {
-        "schema": {
-         "$ref": "#/components/schemas/Error"
-        }
-       }
-      }
+      "$ref": "#/components/responses/NoModel"
      }
     },
     "parameters": [
@@ -2493,34 +2137,13 @@ const std::string& OpenApiDocument() {
       }
      },
      "400": {
-      "description": "the request is not of the route's form (code 809)",
-      "content": {
-       "application/json": {
-        "schema": {
-         "$ref": "#/components/schemas/Error"
-        }
-       }
-      }
+      "$ref": "#/components/responses/BadRequest"
      },
      "403": {
-      "description": "a state-changing request without the session token or with a foreign Origin, or a foreign Host (codes 805, 806, 804)",
-      "content": {
-       "application/json": {
-        "schema": {
-         "$ref": "#/components/schemas/Error"
-        }
-       }
-      }
+      "$ref": "#/components/responses/Refused"
      },
      "503": {
-      "description": "the model objects do not exist (code 420)",
-      "content": {
-       "application/json": {
-        "schema": {
-         "$ref": "#/components/schemas/Error"
-        }
-       }
-      }
+      "$ref": "#/components/responses/NoModel"
      }
     },
     "requestBody": {
@@ -2603,14 +2226,7 @@ const std::string& OpenApiDocument() {
       }
      },
      "503": {
-      "description": "the model objects do not exist (code 420)",
-      "content": {
-       "application/json": {
-        "schema": {
-         "$ref": "#/components/schemas/Error"
-        }
-       }
-      }
+      "$ref": "#/components/responses/NoModel"
      }
     }
    }
@@ -2634,14 +2250,7 @@ const std::string& OpenApiDocument() {
       }
      },
      "503": {
-      "description": "the model objects do not exist (code 420)",
-      "content": {
-       "application/json": {
-        "schema": {
-         "$ref": "#/components/schemas/Error"
-        }
-       }
-      }
+      "$ref": "#/components/responses/NoModel"
      }
     }
    }
@@ -2686,14 +2295,7 @@ const std::string& OpenApiDocument() {
       }
      },
      "404": {
-      "description": "no such item",
-      "content": {
-       "application/json": {
-        "schema": {
-         "$ref": "#/components/schemas/Error"
-        }
-       }
-      }
+      "$ref": "#/components/responses/NotFound"
      }
     },
     "parameters": [
@@ -2730,14 +2332,7 @@ const std::string& OpenApiDocument() {
       }
      },
      "404": {
-      "description": "no such item",
-      "content": {
-       "application/json": {
-        "schema": {
-         "$ref": "#/components/schemas/Error"
-        }
-       }
-      }
+      "$ref": "#/components/responses/NotFound"
      }
     },
     "parameters": [
@@ -2765,8 +2360,7 @@ const std::string& OpenApiDocument() {
    }
   }
  }
-}
-)json";
+})json";
   return document;
 }
 
