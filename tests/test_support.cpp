@@ -3,11 +3,16 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <random>
+#include <thread>
+
+#include <gtest/gtest.h>
 
 #include "app/dm_global.h"
 #include "app/init_data.h"
 #include "app/setting.h"
+#include "solver/konti_model.h"
 #include "solver/slab.h"
 
 namespace tavora::test {
@@ -61,6 +66,19 @@ void UseCoarseMesh(int nw, int nh, int nz) {
   TSlab& slab = *InitData->VoSlab;
   slab.nw = nw, slab.nh = nh, slab.nz = nz;
   slab.SetElementLengths();
+}
+
+void RunUntilOutputs(int outputs) {
+  DMglobal->AfterPass = [outputs](TKontiModel&, const TKontiSnapshot& out) {
+    if (out.Output >= outputs) StopFlag = true;
+  };
+  DMglobal->StartofSimulation();
+  ASSERT_TRUE(DMglobal->StartYes());
+  TKontiModel* model = InitData->VKontiModel.get();
+  ASSERT_NE(model, nullptr);
+  for (int i = 0; i < 600 && model->Running(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_FALSE(model->Running()) << "the run did not stop";
 }
 
 }  // namespace tavora::test

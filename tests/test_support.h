@@ -46,4 +46,8 @@ void StartModel(const std::filesystem::path& dir, const std::string& caster = {}
 /// A coarse mesh of nw × nh × nz nodes on the started model, for short runs.
 void UseCoarseMesh(int nw, int nh, int nz);
 
+/// Starts the simulation of the started model and waits until `outputs` auxiliary passes have
+/// ended and the run has stopped (at most a minute); the caller saves what it needs and stops.
+void RunUntilOutputs(int outputs);
+
 }  // namespace tavora::test

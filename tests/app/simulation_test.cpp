@@ -42,16 +42,7 @@ class Simulation : public ::testing::Test {
 
   // Runs until `outputs` auxiliary passes have ended, then stops.
   void RunOutputs(int outputs) {
-    DMglobal->AfterPass = [outputs](TKontiModel&, const TKontiSnapshot& out) {
-      if (out.Output >= outputs) StopFlag = true;
-    };
-    DMglobal->StartofSimulation();
-    ASSERT_TRUE(DMglobal->StartYes());
-    TKontiModel* model = InitData->VKontiModel.get();
-    ASSERT_NE(model, nullptr);
-    for (int i = 0; i < 600 && model->Running(); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    ASSERT_FALSE(model->Running()) << "the run did not stop";
+    test::RunUntilOutputs(outputs);
     result_ = DMglobal->SaveXLSfield();  // still counted as running until the stop
     DMglobal->StopofSimulation();
   }

@@ -35,15 +35,7 @@ class Monitor : public ::testing::Test {
   void TearDown() override { DMglobal.reset(); }
 
   void RunOutputs(int outputs) {
-    DMglobal->AfterPass = [outputs](TKontiModel&, const TKontiSnapshot& out) {
-      if (out.Output >= outputs) StopFlag = true;
-    };
-    DMglobal->StartofSimulation();
-    ASSERT_TRUE(DMglobal->StartYes());
-    TKontiModel* model = InitData->VKontiModel.get();
-    for (int i = 0; i < 600 && model->Running(); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    ASSERT_FALSE(model->Running());
+    test::RunUntilOutputs(outputs);
     result_ = DMglobal->SaveXLSfield();
     DMglobal->StopofSimulation();
   }
