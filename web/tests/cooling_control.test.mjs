@@ -4,20 +4,9 @@
 // it does not know.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { shoot, withApp } from './harness.mjs';
+import { post, shoot, withApp } from './harness.mjs';
 
 const control = (page) => page.evaluate(async () => (await fetch('/api/control')).json());
-
-function post(page, path, body = {}) {
-  return page.evaluate(
-    async ([p, b]) => {
-      const { token } = await (await fetch('/api/session')).json();
-      const r = await fetch(p, { method: 'POST', headers: { 'Content-Type': 'application/json', 'X-Tavora-Token': token }, body: JSON.stringify(b) });
-      return { status: r.status, body: await r.json() };
-    },
-    [path, body],
-  );
-}
 
 const setPoints = (page) =>
   page.locator('.cooling-control td[data-cell="setPoint"]').evaluateAll((cells) => cells.map((c) => c.textContent));

@@ -6,19 +6,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { existsSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
-import { shoot, withApp } from './harness.mjs';
-
-/// A state-changing request as the page makes it.
-function post(page, path, body = {}) {
-  return page.evaluate(
-    async ([p, b]) => {
-      const { token } = await (await fetch('/api/session')).json();
-      const r = await fetch(p, { method: 'POST', headers: { 'Content-Type': 'application/json', 'X-Tavora-Token': token }, body: JSON.stringify(b) });
-      return { status: r.status, body: await r.json() };
-    },
-    [path, body],
-  );
-}
+import { post, shoot, withApp } from './harness.mjs';
 
 const status = (page) => page.evaluate(async () => (await fetch('/api/status')).json());
 

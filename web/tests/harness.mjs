@@ -99,3 +99,16 @@ export async function shoot(page, name) {
   mkdirSync(screenshots, { recursive: true });
   await page.screenshot({ path: join(screenshots, name + '.png') });
 }
+
+/// A state-changing request as the page makes it (session token in its header); the answer's
+/// status and body.
+export function post(page, path, body = {}) {
+  return page.evaluate(
+    async ([p, b]) => {
+      const { token } = await (await fetch('/api/session')).json();
+      const r = await fetch(p, { method: 'POST', headers: { 'Content-Type': 'application/json', 'X-Tavora-Token': token }, body: JSON.stringify(b) });
+      return { status: r.status, body: await r.json() };
+    },
+    [path, body],
+  );
+}

@@ -3,23 +3,11 @@
 // run, and a live view says when it shows a catch-up.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { shoot, withApp } from './harness.mjs';
+import { post, shoot, withApp } from './harness.mjs';
 
 const pacePanel = (page) => page.locator('.status-bar [data-panel="pace"]');
 const paceSelect = (page) => page.locator('.simulation select[name="pace"]');
 const status = (page) => page.evaluate(async () => (await fetch('/api/status')).json());
-
-/// A state-changing request as the page makes it; the answer's status and body.
-function post(page, path, body = {}) {
-  return page.evaluate(
-    async ([p, b]) => {
-      const { token } = await (await fetch('/api/session')).json();
-      const r = await fetch(p, { method: 'POST', headers: { 'Content-Type': 'application/json', 'X-Tavora-Token': token }, body: JSON.stringify(b) });
-      return { status: r.status, body: await r.json() };
-    },
-    [path, body],
-  );
-}
 
 async function waitForState(page, state) {
   await page.locator(`.status-bar [data-panel="pace"][data-state="${state}"]`).waitFor({ timeout: 30000 });

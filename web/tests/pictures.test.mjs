@@ -4,24 +4,12 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readdirSync } from 'node:fs';
 import { join } from 'node:path';
-import { shoot, withApp } from './harness.mjs';
+import { post, shoot, withApp } from './harness.mjs';
 
 /// The .jpg files anywhere under a folder, by path relative to it.
 function jpegsUnder(folder, prefix = '') {
   return readdirSync(folder, { withFileTypes: true }).flatMap((e) =>
     e.isDirectory() ? jpegsUnder(join(folder, e.name), prefix + e.name + '/') : e.name.endsWith('.jpg') ? [prefix + e.name] : [],
-  );
-}
-
-/// A state-changing request as the page makes it.
-function post(page, path, body = {}) {
-  return page.evaluate(
-    async ([p, b]) => {
-      const { token } = await (await fetch('/api/session')).json();
-      const r = await fetch(p, { method: 'POST', headers: { 'Content-Type': 'application/json', 'X-Tavora-Token': token }, body: JSON.stringify(b) });
-      return r.json();
-    },
-    [path, body],
   );
 }
 
