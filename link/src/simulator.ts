@@ -16,6 +16,7 @@ import {
   StatusCodes,
   Variant,
   coerceNodeId,
+  type UAObject,
   type UAVariable,
 } from 'node-opcua';
 import { parseArgs } from './args.js';
@@ -51,30 +52,26 @@ class Simulator {
     const namespace = addressSpace.getOwnNamespace();
     const caster = namespace.addObject({ organizedBy: addressSpace.rootFolder.objects, browseName: 'Caster' });
     const model = namespace.addObject({ organizedBy: addressSpace.rootFolder.objects, browseName: 'Model' });
-    for (const input of this.config.inputs) {
-      const type = dataTypeOf(input.quantity);
+    // Every node starts without a value until the history or the model gives one.
+    const addNode = (parent: UAObject, node: string, type: DataType, writable: boolean): UAVariable => {
       const variable = namespace.addVariable({
-        componentOf: caster,
-        nodeId: input.node,
-        browseName: browseName(input.node),
+        componentOf: parent,
+        nodeId: node,
+        browseName: browseName(node),
         dataType: type,
+        ...(writable ? { accessLevel: 'CurrentRead | CurrentWrite', userAccessLevel: 'CurrentRead | CurrentWrite' } : {}),
         minimumSamplingInterval: 50,
       });
-      variable.setValueFromSource(new Variant({ dataType: type, value: type === DataType.String ? '' : 0 }), StatusCodes.BadWaitingForInitialData);
+      const empty = type === DataType.String ? '' : type === DataType.Boolean ? false : 0;
+      variable.setValueFromSource(new Variant({ dataType: type, value: empty }), StatusCodes.BadWaitingForInitialData);
+      return variable;
+    };
+    for (const input of this.config.inputs) {
+      const variable = addNode(caster, input.node, dataTypeOf(input.quantity), false);
       this.inputs.set(input.quantity, [...(this.inputs.get(input.quantity) ?? []), variable]);
     }
     for (const output of this.config.outputs) {
-      const type = dataTypeOf(output.quantity);
-      const variable = namespace.addVariable({
-        componentOf: model,
-        nodeId: output.node,
-        browseName: browseName(output.node),
-        dataType: type,
-        accessLevel: 'CurrentRead | CurrentWrite',
-        userAccessLevel: 'CurrentRead | CurrentWrite',
-        minimumSamplingInterval: 50,
-      });
-      variable.setValueFromSource(new Variant({ dataType: type, value: type === DataType.String ? '' : type === DataType.Boolean ? false : 0 }), StatusCodes.BadWaitingForInitialData);
+      const variable = addNode(model, output.node, dataTypeOf(output.quantity), true);
       const name = output.quantity ?? `${output.route}#${output.pointer}`;
       variable.on('value_changed', (dv: DataValue) => this.heardOutput(name, dv));
     }
