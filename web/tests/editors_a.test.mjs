@@ -51,6 +51,10 @@ test('mesh editor from the overview: "Billet" and the other mode recomputed, wri
 
     await page.goBack(); // the browser's back button leaves the editor
     await page.locator('.home').waitFor();
+    // Leaving sends the write without waiting for it: wait for it to arrive.
+    await page.waitForFunction(
+      () => fetch('/api/editor/slab').then((r) => r.json()).then((d) => d.fields.nw === 16),
+      null, { timeout: 10000, polling: 200 });
     const slab = await api(page, '/api/editor/slab');
     assert.equal(slab.fields.CasterType, 1, 'the caster type is ctBillet');
     assert.equal(slab.fields.nw, 16);
