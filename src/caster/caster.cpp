@@ -50,23 +50,27 @@ long double ArcEnd(const TCaster& c) {
   return arc + (static_cast<long double>(c.MoldHeight) + c.Length_Top_Straight + c.Top_CURVE_PART) +
          static_cast<long double>(c.Bottom_Curve_Part);
 }
-}  // namespace
 
-double TCaster::EndRadius() {
-  FEndRadius = static_cast<double>(std::trunc(ArcEnd(*this)));
-  return FEndRadius;
+/// Keeps a computed length in its stored field. Written only when it changed: views and the
+/// auxiliary pass ask for the lengths from their own threads while the geometry stays the same,
+/// and an unchanged field must not be rewritten under them.
+double Keep(double& field, long double value) {
+  const double v = static_cast<double>(std::trunc(value));
+  if (field != v) field = v;
+  return v;
 }
 
+}  // namespace
+
+double TCaster::EndRadius() { return Keep(FEndRadius, ArcEnd(*this)); }
+
 double TCaster::EndCage() {
-  FEndCage =
-      static_cast<double>(std::trunc(ArcEnd(*this) + static_cast<long double>(StraightPart)));
-  return FEndCage;
+  return Keep(FEndCage, ArcEnd(*this) + static_cast<long double>(StraightPart));
 }
 
 double TCaster::Length() {
-  FLength = static_cast<double>(std::trunc(ArcEnd(*this) + static_cast<long double>(StraightPart) +
-                                           static_cast<long double>(Burning)));
-  return FLength;
+  return Keep(FLength, ArcEnd(*this) + static_cast<long double>(StraightPart) +
+                           static_cast<long double>(Burning));
 }
 
 int TCaster::PyrometerSlot(int i) const {

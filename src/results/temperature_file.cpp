@@ -593,15 +593,21 @@ void TTemperatureFile::MoveBLOB() {
   MoveBLOBUnlocked();
 }
 
+std::shared_ptr<std::vector<double>> TTemperatureFile::TakeSpare(std::size_t n) {
+  if (!spare_blob_ || spare_blob_->size() != n) return nullptr;
+  // Only this object and no snapshot may hold the spare for it to be written again. The count
+  // is read through a copy: taking it is an acquire-release step on the count, so the last
+  // reader's release of the spare happens before it is written again (a relaxed look at the
+  // count and a fence would do as well, but the race detector does not follow fences).
+  const std::shared_ptr<std::vector<double>> probe = spare_blob_;
+  if (probe.use_count() != 2) return nullptr;
+  return std::move(spare_blob_);
+}
+
 void TTemperatureFile::MoveBLOBUnlocked() {
   const std::size_t n = static_cast<std::size_t>(nw) * nh * nz;
-  // Only this object and no snapshot may hold the spare for it to be written again.
-  std::shared_ptr<std::vector<double>> temperature =
-      spare_blob_ && spare_blob_.use_count() == 1 && spare_blob_->size() == n
-          ? std::move(spare_blob_)
-          : std::make_shared<std::vector<double>>(n);
-  // The last reader's release of the spare happens before it is written again.
-  std::atomic_thread_fence(std::memory_order_acquire);
+  std::shared_ptr<std::vector<double>> temperature = TakeSpare(n);
+  if (!temperature) temperature = std::make_shared<std::vector<double>>(n);
   // MoveBLOB made the current copy, so it may be written again once it is the spare.
   spare_blob_ = std::const_pointer_cast<std::vector<double>>(TemperatureBLOB);
   EntalphiBLOB.resize(n);

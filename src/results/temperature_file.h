@@ -349,6 +349,8 @@ class TTemperatureFile : public TFieldResults {
   double SurfaceMean(int i1, int j1, int i2, int j2, int k) const;
 
   void MoveBLOBUnlocked();
+  /// The spare copy of `n` values when no reader holds it any more, else null.
+  std::shared_ptr<std::vector<double>> TakeSpare(std::size_t n);
   void PublishUnlocked();
 
   double tminimal_ = 600;  ///< °C, from the last set-up or analysis
