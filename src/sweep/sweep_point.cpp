@@ -244,6 +244,25 @@ class TPointHost : public TModelHost {
   long outputs_ = 0;
 };
 
+/// A length that reaches the machine end is the end of the mesh, not where the isoline closes: it
+/// is left empty (a gap in the plots, an empty cell in the tables) and said in the warnings.
+void LeaveOutLengthsPastTheEnd(std::vector<double>& v, double machine_end, TWarnings& warnings) {
+  const auto& fixed = FixedSweepFigures();
+  for (std::size_t i = 0; i < 4 && i < v.size(); ++i) {
+    if (!(v[i] >= machine_end)) continue;
+    v[i] = NAN;
+    warnings.Add(fmt::format("{}: beyond the machine end (> {:.0f} mm)", fixed[i].Key, machine_end));
+  }
+}
+
+std::string NotSteadyText(double max_time, double passage, double worst) {
+  const std::string head = fmt::format("not steady within the time limit of {:.0f} s: ", max_time);
+  if (max_time < passage)
+    return head + fmt::format("the limit is shorter than one passage of the machine ({:.0f} s)", passage);
+  if (!std::isfinite(worst)) return head + "a figure came or went over the last passage";
+  return head + fmt::format("a figure still moved {:.1f} times its tolerance over the last passage", worst);
+}
+
 json Number(double v) { return std::isfinite(v) ? json(v) : json(nullptr); }
 
 json FiguresJson(const std::vector<double>& v, int zones, double steady_time) {
@@ -285,10 +304,8 @@ json ComputeSweepPoint(const json& inputs, const fs::path& workbook, std::ostrea
   if (model.Failed() || host.Last.empty()) throw std::runtime_error("the computation failed");
 
   const int zones = d->VoSecondaryCooling->NCircle();
-  if (!host.Steady)
-    warnings.Add(fmt::format("not steady within the time limit of {:.0f} s: a figure still moved "
-                             "{:.1f} times its tolerance over the last passage",
-                             max_time, host.Worst));
+  if (!host.Steady) warnings.Add(NotSteadyText(max_time, passage, host.Worst));
+  LeaveOutLengthsPastTheEnd(host.Last, points.MachineEnd(), warnings);
   if (!workbook.empty() && host.LastField)
     BuildResultWorkbook(*host.LastField, d.get()).Save(workbook);
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();

@@ -153,6 +153,24 @@ TEST_F(SweepProgram, AFailingPointIsTriedTwiceThenReported) {
   EXPECT_NE(test::ReadText(dir_ / "out.txt").find("point 1 failed twice"), std::string::npos);
 }
 
+TEST_F(SweepProgram, ALengthPastTheMachineEndIsLeftEmptyAndSaid) {
+  // At 3 m/min the built-in plant's strand is still liquid where the mesh ends (about 26 m).
+  Plan(R"({"name": "tiny", "factors": [{"name": "speed", "values": [3.0]}],
+    "mesh": {"nw": 6, "nh": 9, "nz": 200},
+    "steady": {"max_time": 1500, "tolerance": {"length": 300, "shell": 1, "temperature": 5}}})",
+       dir_);
+  ASSERT_EQ(test::RunProgram(dir_, {"sweep", "plan.json"}, 300s), 0) << test::ReadText(dir_ / "out.txt");
+  const auto rows = Table(Sweep(dir_));
+  ASSERT_EQ(rows.size(), 2u);
+  const auto& header = rows[0];
+  const auto column = [&](const char* key) { return std::find(header.begin(), header.end(), key) - header.begin(); };
+  EXPECT_EQ(rows[1][column("metallurgical_length")], "");
+  EXPECT_EQ(rows[1][column("pool_length")], "");
+  EXPECT_GT(std::stod(rows[1][column("shell_mould_exit_sr")]), 1);
+  const std::string warnings = rows[1][column("warnings")];
+  EXPECT_NE(warnings.find("metallurgical_length: beyond the machine end (> "), std::string::npos) << warnings;
+}
+
 TEST_F(SweepProgram, BadPlanLeavesNothingBehind) {
   Plan(R"({"name": "tiny", "factors": [{"name": "speed", "values": [20]}]})", dir_);
   EXPECT_EQ(test::RunProgram(dir_, {"sweep", "plan.json"}, 60s), 2);
