@@ -247,6 +247,9 @@ int main(int argc, char** argv) {
       ->add_option("--caster", replay_options.caster,
                    "caster workbook (default: the settings' one, else the built-in plant)")
       ->check(CLI::ExistingFile);
+  bool replay_progress = false;
+  replay->add_flag("--progress", replay_progress,
+                   "progress lines even when the output is no terminal (for the user interface)");
 
   bool serve_start = false;
   int data_port = 0;
@@ -390,7 +393,7 @@ int main(int argc, char** argv) {
     return Run(Arguments(argc, argv), study, transient_file, time_option->count() > 0);
   }
   if (replay->parsed()) {
-    replay_options.progress = ::isatty(STDOUT_FILENO) != 0;
+    replay_options.progress = replay_progress || ::isatty(STDOUT_FILENO) != 0;
     return Replay(Arguments(argc, argv), replay_options);
   }
   if (sweep->parsed()) {

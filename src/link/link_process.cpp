@@ -80,7 +80,7 @@ std::vector<std::string> LinkCommand(const fs::path& root, const std::string& no
 
 TChildProcess::~TChildProcess() { Stop(); }
 
-bool TChildProcess::Start(const std::vector<std::string>& argv) {
+bool TChildProcess::Start(const std::vector<std::string>& argv, int output) {
   if (argv.empty()) return false;
   std::vector<char*> raw;
   for (const auto& a : argv) raw.push_back(const_cast<char*>(a.c_str()));
@@ -101,6 +101,7 @@ bool TChildProcess::Start(const std::vector<std::string>& argv) {
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
     ::signal(SIGPIPE, SIG_DFL);
+    if (output >= 0 && (::dup2(output, 1) < 0 || ::dup2(output, 2) < 0)) ::_exit(126);
     ::execv(raw[0], raw.data());
     ::_exit(127);
   }

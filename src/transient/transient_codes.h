@@ -13,5 +13,7 @@ inline constexpr int kCodeTransientOutside = 546;   ///< W: outside changes refu
 inline constexpr int kCodeReplayLog = 547;          ///< E: the log cannot be replayed
 inline constexpr int kCodeReplayReport = 548;       ///< M: the replay report is written
 inline constexpr int kCodeReplayOutside = 549;      ///< W: recomputed values outside the tolerance
+inline constexpr int kCodeReplayBusy = 550;         ///< W: a replay runs already (user interface)
+inline constexpr int kCodeReplayRefused = 551;      ///< W: no channel log of the output folder
 
 }  // namespace tavora

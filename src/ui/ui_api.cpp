@@ -24,6 +24,7 @@
 #include "ui/compact_answer.h"
 #include "ui/link_api.h"
 #include "ui/picture_api.h"
+#include "ui/replay_api.h"
 #include "ui/ui_guard.h"
 #include "views/about.h"
 #include "views/main_window.h"
@@ -228,7 +229,9 @@ void SendError(httplib::Response& res, int status, int code, std::string_view te
 
 void SendNoModel(httplib::Response& res) { SendError(res, 503, 420, kNoModelText); }
 
-TUiApi::TUiApi() : pictures_(std::make_unique<TPictureApi>(run_mutex_)) {}
+TUiApi::TUiApi()
+    : pictures_(std::make_unique<TPictureApi>(run_mutex_)),
+      replay_(std::make_unique<TReplayApi>()) {}
 TUiApi::~TUiApi() = default;
 
 void TUiApi::Status(httplib::Response& res) {
@@ -435,6 +438,7 @@ void TUiApi::Register(TApiRoutes& http) {
   forecast_.Register(http, run_mutex_);
   RegisterSweepApi(http);
   RegisterTransientApi(http, run_mutex_);
+  replay_->Register(http, run_mutex_);
   RegisterEditors(http);
   RegisterLinkApi(http, run_mutex_);
   RegisterControlApi(http, run_mutex_);

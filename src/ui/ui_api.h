@@ -40,6 +40,7 @@ inline constexpr const char* kNoModelText = "Exception of init class and read co
 void SendNoModel(httplib::Response& res);
 
 class TPictureApi;
+class TReplayApi;
 
 class TUiApi {
  public:
@@ -61,6 +62,7 @@ class TUiApi {
   std::mutex cpu_mutex_;
   TCpuLoad cpu_;
   std::unique_ptr<TPictureApi> pictures_;  ///< the colour pictures and the exports
+  std::unique_ptr<TReplayApi> replay_;     ///< a logged heat recomputed beside the live run
   TForecastApi forecast_;                  ///< last: a running forecast ends before the rest goes
 };
 
