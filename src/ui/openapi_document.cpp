@@ -1742,6 +1742,171 @@ const std::string& OpenApiDocument() {
     }
    }
   },
+  "/api/replay": {
+   "get": {
+    "tags": [
+     "Transient input"
+    ],
+    "summary": "Replay state",
+    "description": "The replay of a heat's channel log started from the archive view: idle, running (simulated time reached of the log's total), done (the report replay.md, the folder it was written to and per quantity the largest and mean difference, the time of the largest, the tolerance and whether it lies within) or failed (why). The replay runs as a child process `tavora replay LOG` in its own folder Output/Replay-<log>/; the live run is not touched.",
+    "responses": {
+     "200": {
+      "description": "state",
+      "content": {
+       "application/json": {
+        "schema": {
+         "type": "object",
+         "properties": {
+          "id": {
+           "type": "integer"
+          },
+          "state": {
+           "type": "string",
+           "enum": [
+            "idle",
+            "running",
+            "done",
+            "failed"
+           ]
+          },
+          "file": {
+           "type": "string"
+          },
+          "time": {
+           "type": "number",
+           "description": "simulated s reached"
+          },
+          "total": {
+           "type": "number",
+           "description": "simulated s of the log"
+          },
+          "folder": {
+           "type": "string"
+          },
+          "report": {
+           "type": "string",
+           "description": "replay.md (Markdown)"
+          },
+          "quantities": {
+           "type": "array",
+           "items": {
+            "type": "object",
+            "properties": {
+             "quantity": {
+              "type": "string"
+             },
+             "log": {
+              "type": "string"
+             },
+             "unit": {
+              "type": "string"
+             },
+             "rows": {
+              "type": "integer"
+             },
+             "largest": {
+              "type": "number",
+              "nullable": true
+             },
+             "at": {
+              "type": "string"
+             },
+             "mean": {
+              "type": "number",
+              "nullable": true
+             },
+             "tolerance": {
+              "type": "number",
+              "nullable": true
+             },
+             "within": {
+              "type": "boolean"
+             }
+            }
+           }
+          },
+          "message": {
+           "type": "string"
+          }
+         }
+        }
+       }
+      }
+     }
+    }
+   },
+   "post": {
+    "tags": [
+     "Transient input"
+    ],
+    "summary": "Replay a heat's channel log",
+    "description": "Starts the replay of a channel log (Heat….XLSX) lying in the output folder, named by its file name alone. One replay at a time.",
+    "security": [
+     {
+      "token": []
+     }
+    ],
+    "requestBody": {
+     "required": true,
+     "content": {
+      "application/json": {
+       "schema": {
+        "type": "object",
+        "properties": {
+         "file": {
+          "type": "string"
+         }
+        },
+        "required": [
+         "file"
+        ]
+       }
+      }
+     }
+    },
+    "responses": {
+     "200": {
+      "description": "started: the state as GET gives it",
+      "content": {
+       "application/json": {
+        "schema": {
+         "type": "object"
+        }
+       }
+      }
+     },
+     "400": {
+      "$ref": "#/components/responses/BadRequest"
+     },
+     "403": {
+      "$ref": "#/components/responses/Refused"
+     },
+     "404": {
+      "$ref": "#/components/responses/NotFound"
+     },
+     "409": {
+      "description": "a replay runs already (code 550)",
+      "content": {
+       "application/json": {
+        "schema": {
+         "$ref": "#/components/schemas/Error"
+        }
+       }
+      }
+     },
+     "422": {
+      "description": "a name that leaves the output folder (code 808), no channel log (551) or an unreadable one (547)",
+      "content": {
+       "application/json": {
+        "schema": {
+         "$ref": "#/components/schemas/Error"
+        }
+       }
+      }
+     }
+    }
+   }
+  },
   "/api/transient": {
    "get": {
     "tags": [
