@@ -166,6 +166,19 @@ const std::map<std::string_view, std::string_view>& Czech() {
       {"Close the panel of nozzles", "Zavřen panel trysek"}, {"Select files", "Vybrat soubory"},
       {"Read file", "Načíst soubor"}, {"Multi files select", "Výběr více souborů"},
       {"Folder", "Složka"}, {"Files", "Soubory"}, {"Written", "Zapsáno"},
+      // The replay of a heat in the archive view
+      {"Replay", "Přepočet"},
+      {"Replay the chosen heat's channel log from molten steel (its own folder; the live run is "
+       "not touched)",
+       "Přepočet zvolené tavby z jejího záznamu kanálů od tekuté oceli (ve vlastní složce; běžící "
+       "výpočet zůstane nedotčen)"},
+      {"Replay running", "Přepočet běží"}, {"simulated", "simulováno"},
+      {"Replay failed", "Přepočet selhal"}, {"Replay done", "Přepočet dokončen"},
+      {"Report written to", "Zpráva zapsána do"}, {"Quantity", "Veličina"},
+      {"Largest difference", "Největší rozdíl"}, {"Mean difference", "Střední rozdíl"},
+      {"Tolerance", "Tolerance"}, {"Within tolerance", "V toleranci"},
+      {"Time of largest", "Čas největšího rozdílu"}, {"within", "uvnitř"}, {"outside", "mimo"},
+      {"Replay not started: one is still running", "Přepočet nespuštěn: jiný ještě běží"},
       {"Heat panel open for editing", "Panel tavby otevřen"},
       {"Heat panel close", "Panel tavby zavřen"}, {"Mesh panel close", "Panel sítě zavřen"},
       {"Secondary panel close", "Panel sekundárního chlazení zavřen"},

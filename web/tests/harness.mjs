@@ -9,7 +9,7 @@ import { chromium } from 'playwright-core';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const repo = resolve(here, '..', '..');
-const binary = process.env.TAVORA_BINARY ?? join(repo, 'build', 'tavora');
+export const binary = process.env.TAVORA_BINARY ?? join(repo, 'build', 'tavora');
 const browserPath = process.env.TAVORA_CHROMIUM ?? '/usr/bin/chromium';
 export const screenshots = process.env.TAVORA_SCREENSHOTS ?? join(repo, 'build', 'screenshots');
 const webRoot = process.env.TAVORA_WEB_ROOT ?? join(repo, 'web', 'dist');

@@ -1,9 +1,11 @@
 // The archive of earlier fields ("Load Heats"): "Select files" lists the workbooks of the chosen
 // folder; "Read file" reads the chosen result workbook as the model's field (only while no
-// simulation runs), which every result view then shows.
+// simulation runs), which every result view then shows; "Replay" recomputes a chosen channel log
+// of the output folder (see ReplayPanel).
 import { useState } from 'preact/hooks';
 import { t } from '../i18n';
 import { ChoiceField, EditorFrame, Group } from './fields';
+import { ReplayPanel } from './ReplayPanel';
 import { useEditor } from './useEditor';
 
 export function ArchiveEditor() {
@@ -13,6 +15,8 @@ export function ArchiveEditor() {
   const [shown, setShown] = useState<string | null>(null);
   const archived = shown ?? String(ed.data?.shown ?? '');
   const multi = ed.fields.MultiSelect === true;
+  const outputFolder = 1; // the folder choice "Output", where the channel logs lie
+  const log = Number(ed.fields.Folder) === outputFolder && chosen.length === 1 && chosen[0].startsWith('Heat') ? chosen[0] : null;
 
   const select = async () => {
     const answer = await ed.action<{ files: string[] }>('select');
@@ -64,6 +68,9 @@ export function ArchiveEditor() {
               </button>
             ))}
           </div>
+        </Group>
+        <Group caption="Replay">
+          <ReplayPanel ed={ed} log={log} />
         </Group>
       </div>
     </EditorFrame>
