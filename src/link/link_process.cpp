@@ -101,7 +101,10 @@ bool TChildProcess::Start(const std::vector<std::string>& argv, int output) {
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
     ::signal(SIGPIPE, SIG_DFL);
-    if (output >= 0 && (::dup2(output, 1) < 0 || ::dup2(output, 2) < 0)) ::_exit(126);
+    if (output >= 0) {
+      if (::dup2(output, 1) < 0 || ::dup2(output, 2) < 0) ::_exit(126);
+      ::close_range(3, ~0U, 0);  // no pipe or socket of this process is held open by the child
+    }
     ::execv(raw[0], raw.data());
     ::_exit(127);
   }

@@ -47,7 +47,8 @@ class TChildProcess {
 
   /// Starts `argv` (argv[0] the program's path) in a process group of its own; the child ends
   /// with the thread that started it. `output`, when given, takes the child's standard output
-  /// and error. False when it cannot be started.
+  /// and error, and the child keeps no other file of this process open. False when it cannot
+  /// be started.
   bool Start(const std::vector<std::string>& argv, int output = -1);
   /// Waits until the child ends (at most `seconds`, negative: no limit); its exit status, or
   /// nullopt while it still runs. 128 + n for a child ended by signal n.
