@@ -179,6 +179,8 @@ const std::map<std::string_view, std::string_view>& Czech() {
       {"Tolerance", "Tolerance"}, {"Within tolerance", "V toleranci"},
       {"Time of largest", "Čas největšího rozdílu"}, {"within", "uvnitř"}, {"outside", "mimo"},
       {"Replay not started: one is still running", "Přepočet nespuštěn: jiný ještě běží"},
+      {"Choose one channel log (Heat….XLSX) of the folder Output",
+       "Zvolte jeden záznam kanálů (Heat….XLSX) ze složky Výstupy"},
       {"Heat panel open for editing", "Panel tavby otevřen"},
       {"Heat panel close", "Panel tavby zavřen"}, {"Mesh panel close", "Panel sítě zavřen"},
       {"Secondary panel close", "Panel sekundárního chlazení zavřen"},

@@ -76,6 +76,7 @@ export function ReplayPanel({ ed, log }: { ed: Editor; log: string | null }) {
           {t('Replay')}
         </button>
       </div>
+      {!log && !running && <div class="field-note">{t('Choose one channel log (Heat….XLSX) of the folder Output')}</div>}
       {running && (
         <div class="replay-progress" role="status">
           {t('Replay running')}: {replay.file} — {t('simulated')} {clock(replay.time)} / {clock(replay.total)} ({Math.round(share * 100)} %)
