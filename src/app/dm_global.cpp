@@ -85,14 +85,14 @@ TDMglobal::~TDMglobal() {
   InputData.reset();
   TemperatureFile.reset();
   host_.reset();
-  if (Setting) {
+  if (Setting && Setting->SaveOnExit) {
     try {
       Setting->ReadWriteCFG(true);
     } catch (const std::exception& e) {
       ReportMessage(kKindError, 421, std::string("Settings workbook not written: ") + e.what());
     }
-    Setting.reset();
   }
+  Setting.reset();
   event_list_.reset();
   TLogger::Instance().LogStopBanner();
 }

@@ -85,6 +85,10 @@ class ToSetting {
   double CatchUpTime = 0;
   /// Cooling mode of the runs: plant, curve, dynamic, target or length ("Control", "Cooling").
   std::string CoolingMode = "plant";
+  /// Whether the program's end writes the settings workbook back. A run started by another
+  /// program in the same folder (the replay of a heat from the user interface) leaves it alone,
+  /// so that it cannot put back values the other program has changed since.
+  bool SaveOnExit = true;
   int CalcultionMode = 0;  ///< 0 stationary, 1 transient, 2 transient from file
   std::string CalculationTransientFile;
 

@@ -311,6 +311,9 @@ int RunReplayCommand(const TReplayOptions& options, std::ostream& out, std::ostr
     err << "tavora: the model could not be started (see the log)\n";
     return 2;
   }
+  // A replay changes no setting; it often runs beside `tavora serve` in the same folder (started
+  // from its archive view), whose settings it must not overwrite with those it read at its start.
+  Setting->SaveOnExit = false;
   std::shared_ptr<TTransientSeries> series;
   try {
     const TChannelLog log = ReadChannelLog(options.log);

@@ -102,6 +102,7 @@ TEST_F(ReplayApi, RefusesWhatIsNoChannelLogOfTheOutputFolder) {
 // replay reproduces its own log within the tolerance, in its own folder.
 TEST_F(ReplayApi, ReplaysALogAndGivesTheReportsTable) {
   Serve(60);
+  const auto settings = fs::last_write_time(dir_ / "tavora.XLSX");
   const auto started = Start(log_);
   ASSERT_EQ(started->status, 200) << started->body;
   EXPECT_EQ(json::parse(started->body)["state"], "running");
@@ -124,6 +125,7 @@ TEST_F(ReplayApi, ReplaysALogAndGivesTheReportsTable) {
   EXPECT_GT(ml["tolerance"].get<double>(), 0);
   for (const json& q : done["quantities"]) EXPECT_TRUE(q["within"].get<bool>()) << q.dump();
   EXPECT_TRUE(fs::exists(folder / "replay.csv"));
+  EXPECT_EQ(fs::last_write_time(dir_ / "tavora.XLSX"), settings) << "the replay wrote the settings";
   // The program's own log is the study's alone; a new replay may start once this one is done.
   int heat_logs = 0;
   for (const auto& e : fs::directory_iterator(dir_ / "Output"))
