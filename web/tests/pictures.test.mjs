@@ -58,6 +58,19 @@ function comparePictures(page) {
   });
 }
 
+/// The comparison once the pictures hold still: a refresh that replaces them while they are
+/// read (the last one after a stop) fails the reading, which is then done again.
+async function comparePicturesSettled(page) {
+  for (let attempt = 1; ; attempt++) {
+    try {
+      return await comparePictures(page);
+    } catch (e) {
+      if (attempt >= 5) throw e;
+      await page.waitForTimeout(500);
+    }
+  }
+}
+
 async function openPictures(page, address, hash, count) {
   await page.goto(address + '#/' + hash);
   await page.waitForFunction((n) => document.querySelectorAll('[data-picture] img').length === n, count);
@@ -77,7 +90,7 @@ test('the cone refreshes while a simulation runs; after a short run both views s
     // Opened again after the stop: the last state.
     await page.goto(address + '#/home');
     await openPictures(page, address, 'cone', 2);
-    const cone = await comparePictures(page);
+    const cone = await comparePicturesSettled(page);
     assert.deepEqual(cone.map((c) => c.image), ['cone-top', 'cone-bottom']);
     for (const c of cone) {
       assert.ok(c.equal, `${c.image}: the page shows the program's picture`);
@@ -88,7 +101,7 @@ test('the cone refreshes while a simulation runs; after a short run both views s
     await shoot(page, 'cone');
 
     await openPictures(page, address, 'cross-sections', 1);
-    const [cross] = await comparePictures(page);
+    const [cross] = await comparePicturesSettled(page);
     assert.ok(cross.equal, "the page shows the program's cross-sections");
     assert.equal(cross.shownOutput, cross.output);
     await shoot(page, 'cross-sections');

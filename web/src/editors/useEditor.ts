@@ -100,10 +100,17 @@ export function useEditor(name: string, options: EditorOptions = {}): Editor {
       return next;
     });
 
+  // Answers can come back out of order on a loaded server: only the answer to the last request
+  // sent shows its fields, so that an older one cannot undo what was typed since.
+  const sent = useRef(0);
+  const newest = (id: number) => id === sent.current;
+
   const write = async (f?: Fields) => {
     setNotice(null);
+    const id = ++sent.current;
     try {
       const answer = await post<WriteAnswer>(base, { fields: f ?? latest.current ?? fields });
+      if (!newest(id)) return true;
       show(answer);
       setErrors({});
       setNotes(answer.notes ?? {});
@@ -116,10 +123,11 @@ export function useEditor(name: string, options: EditorOptions = {}): Editor {
 
   const action = async <T extends object>(button: string, body: object = {}) => {
     setNotice(null);
+    const id = ++sent.current;
     try {
       const answer = await post<T & { fields?: Fields }>(`${base}/${button}`, { fields: latest.current ?? fields, ...body });
       setErrors({});
-      if (answer.fields) {
+      if (answer.fields && newest(id)) {
         const next = { ...(latest.current ?? fields), ...answer.fields };
         latest.current = next;
         setFields(next);
