@@ -58,16 +58,18 @@ function comparePictures(page) {
   });
 }
 
-/// The comparison once the pictures hold still: a refresh that replaces them while they are
-/// read (the last one after a stop) fails the reading, which is then done again.
+/// The comparison once the pictures hold still. The run's last output can land just after the
+/// stop was asked for, and the page's refresh then replaces the pictures, perhaps while they are
+/// read: the page must catch up within a few seconds.
 async function comparePicturesSettled(page) {
   for (let attempt = 1; ; attempt++) {
     try {
-      return await comparePictures(page);
+      const pictures = await comparePictures(page);
+      if (attempt >= 10 || pictures.every((p) => p.equal && p.output === p.shownOutput)) return pictures;
     } catch (e) {
-      if (attempt >= 5) throw e;
-      await page.waitForTimeout(500);
+      if (attempt >= 10) throw e;
     }
+    await page.waitForTimeout(500);
   }
 }
 
