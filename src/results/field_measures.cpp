@@ -53,6 +53,16 @@ std::string AccuracyNote(const TFieldSnapshot& f) {
         "shell and lengths may lie further from the mesh-converged values than the verified "
         "tolerances",
         f.dh, verified);
+  // The verification suite runs the built-in plant over this span of speeds; outside it the
+  // stated tolerances are not shown to hold, and the note must not claim them.
+  constexpr double kVerifiedSlowest = 0.6, kVerifiedFastest = 1.6;  // m/min
+  const double v = f.G_CastingSpeed;
+  if (v > 0 && (v < kVerifiedSlowest - 1e-9 || v > kVerifiedFastest + 1e-9))
+    return fmt::format(
+        "Casting speed {:.2f} m/min outside the verified speeds (tavora verify, built-in plant at "
+        "{:.1f} to {:.1f} m/min): the mesh-converged tolerances are not shown to hold here; at "
+        "2.5 m/min the shell at the mould exit reads about 10 % thin",
+        v, kVerifiedSlowest, kVerifiedFastest);
   return "Within the mesh-converged values (tavora verify, built-in plant at 0.6 to 1.6 m/min): "
          "shell at the mould exit 5 % or 0.5 mm, liquid-pool length 2 %, metallurgical length and "
          "surface temperatures 1 %; at 2.5 m/min the shell at the mould exit reads about 10 % "
