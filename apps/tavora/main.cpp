@@ -347,8 +347,16 @@ int main(int argc, char** argv) {
       ->check(CLI::Range(1.0, 21600.0));
   auto* forecast_limit_option = forecast->add_option(
       "--limit", forecast_limit, "length limit from the meniscus, mm (default: the machine end)");
-  forecast->add_flag("--curve", forecast_options.curve,
-                     "the zones' water follows their cooling curves at the new speed");
+  auto* forecast_curve = forecast->add_flag(
+      "--curve", forecast_options.curve,
+      "the zones' water follows their cooling curves at the new speed");
+  forecast
+      ->add_option("--cooling", forecast_options.cooling,
+                   "cooling mode whose loops set the zones' water during the forecast: plant "
+                   "(the flows held), curve, dynamic, target or length; default: the settings' "
+                   "mode")
+      ->check(cooling_names)
+      ->excludes(forecast_curve);
   forecast->add_flag("--advice", forecast_options.advice,
                      "also find the highest speed that keeps the metallurgical length inside "
                      "the limit");

@@ -6,6 +6,7 @@
 #include "app/setting.h"
 #include "caster/heat.h"
 #include "caster/input_data.h"
+#include "control/cooling_mode.h"
 #include "forecast/forecast.h"
 #include "forecast/forecast_report.h"
 #include "forecast/speed_advice.h"
@@ -35,7 +36,17 @@ int RunForecastCommand(const TForecastOptions& options, std::ostream& out, std::
   plan.Ramp = options.ramp;
   plan.TCast = options.tcast;
   plan.Limit = options.limit;
-  plan.Cooling = options.curve ? TForecastCooling::Curve : TForecastCooling::Hold;
+  const std::string mode_name =
+      !options.cooling.empty() ? options.cooling : (Setting ? Setting->CoolingMode : "plant");
+  const std::optional<TCoolingMode> mode = ParseCoolingMode(mode_name);
+  if (!mode) {
+    err << "tavora: unknown cooling mode \"" << mode_name << "\" (" << kCoolingModeNames << ")\n";
+    return 2;
+  }
+  plan.Cooling = options.curve                 ? TForecastCooling::Curve
+                 : *mode == TCoolingMode::Plant ? TForecastCooling::Hold
+                                                : TForecastCooling::Control;
+  plan.Mode = *mode;
   plan.Threads = 2;  // no live run shares the cores here
   if (const std::string wrong = plan.Check(); !wrong.empty()) {
     err << "tavora: " << wrong << "\n";

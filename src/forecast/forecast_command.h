@@ -19,6 +19,9 @@ struct TForecastOptions {
   std::optional<double> limit;  ///< mm from the meniscus
   bool advice = false;          ///< also search the speed advice
   bool curve = false;           ///< the zones follow their cooling curves
+  /// Cooling mode whose loops set the flows during the forecast (plant: the flows held); empty:
+  /// the settings' mode, as a study takes it.
+  std::string cooling;
 };
 
 /// Set by a signal: the forecast ends at its next output, nothing is written.

@@ -45,6 +45,18 @@ void PrintRow(const TForecastSample& s, double machine_end, std::ostream& out) {
   out << "\n";
 }
 
+std::string CoolingText(const TForecastPlan& plan) {
+  switch (plan.Cooling) {
+    case TForecastCooling::Curve:
+      return "the zones follow their cooling curves at the new speed";
+    case TForecastCooling::Control:
+      return fmt::format("cooling mode {}, its loops closed", CoolingModeName(plan.Mode));
+    case TForecastCooling::Hold:
+      break;
+  }
+  return "the zones' flows held as they are now";
+}
+
 }  // namespace
 
 void PrintForecast(const TForecastResult& r, const TForecastPlan& plan, const TSpeedAdvice* advice,
@@ -56,6 +68,7 @@ void PrintForecast(const TForecastResult& r, const TForecastPlan& plan, const TS
       "  machine end {:.0f} mm, limit {:.0f} mm from the meniscus; time step {:.3f} s, a sample "
       "every {:.0f} s; computed in {:.1f} s\n",
       r.MachineEnd, r.Limit, r.Step, r.Output, r.Wall);
+  out << "  secondary cooling: " << CoolingText(plan) << "\n";
   out << "   time  speed   ML ctr   ML max pool ctr pool max  shell SR/LR  unbend endcage";
   for (double p : r.Points.Pyrometers) out << fmt::format(" P{:>6.0f}", p);
   out << "\n   m:ss  m/min       mm       mm       mm       mm     mm     mm      °C      °C";

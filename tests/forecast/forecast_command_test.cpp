@@ -3,6 +3,7 @@
 // clear word when there is nothing usable to start from.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -71,6 +72,38 @@ TEST_F(ForecastCommand, PrintsTheTableAndWritesAWorkbookEachTime) {
   // A second forecast never replaces the first.
   ASSERT_EQ(Forecast({"--speed", "1.2", "--ramp", "60", "--horizon", "120"}), 0) << Output(*dir_);
   EXPECT_EQ(Workbooks().size(), 2u);
+}
+
+// The cooling during the forecast: the flows held by default (the settings' mode is plant), the
+// curves, or a mode whose loops set the flows, said on the terminal and in the workbook's plan.
+TEST_F(ForecastCommand, SaysAndRecordsWhoSetsTheWater) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* said;
+    const char* mode;  // COOLING_MODE in the plan sheet; empty: none
+  } cases[] = {
+      {{}, "secondary cooling: the zones' flows held as they are now", ""},
+      {{"--curve"}, "secondary cooling: the zones follow their cooling curves", ""},
+      {{"--cooling", "target"}, "secondary cooling: cooling mode target, its loops closed", "target"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"--speed", "1.1", "--horizon", "120"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const auto before = Workbooks();
+    ASSERT_EQ(Forecast(args), 0) << Output(*dir_);
+    EXPECT_NE(Output(*dir_).find(c.said), std::string::npos) << Output(*dir_);
+    fs::path written;
+    for (const auto& w : Workbooks())
+      if (std::find(before.begin(), before.end(), w) == before.end()) written = w;
+    ASSERT_FALSE(written.empty());
+    const Workbook book = Workbook::Open(written);
+    const Sheet& plan = book.At(book.FindSheet("Plan"));
+    std::string mode;
+    for (int r = 0; r <= plan.LastRow(); ++r)
+      if (plan.AsText(0, r) == "COOLING_MODE") mode = plan.AsText(1, r);
+    EXPECT_EQ(mode, c.mode);
+  }
+  EXPECT_NE(Forecast({"--speed", "1", "--curve", "--cooling", "dynamic"}), 0);
 }
 
 TEST_F(ForecastCommand, RefusesWhatCannotStartAForecast) {
