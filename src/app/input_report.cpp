@@ -8,6 +8,7 @@
 #include "control/control_parameters.h"
 #include "platform/number_format.h"
 #include "platform/workbook.h"
+#include "quality/quality_settings.h"
 
 namespace tavora {
 
@@ -68,10 +69,11 @@ void ReportCasterFindings(const TInputData& input, const CellFallbackLog& cells)
                          role.instead));
   }
   // The saved copy carries a powder sheet that the reader does not look for, and the cooling
-  // control's sheets that its own reader finds by name: not misnamed ones.
+  // control's and the quality limits' sheets that their own readers find by name: not misnamed
+  // ones.
   for (const std::string& name : input.NameList) {
     if (IsRoleName(name) || name == "TAV_POWDER" || name == kControlZoneSheet ||
-        name == kControlSheet)
+        name == kControlSheet || name == kQualitySheet)
       continue;
     ReportMessage(kKindWarning, 261,
                   Format("Caster workbook \"%s\": sheet \"%s\" is not read (no such sheet name)",

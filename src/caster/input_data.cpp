@@ -30,6 +30,7 @@
 #include "material/steel.h"
 #include "platform/number_format.h"
 #include "platform/workbook.h"
+#include "quality/quality_settings.h"
 #include "solver/slab.h"
 
 namespace tavora {
@@ -206,11 +207,17 @@ void TInputData::ReadXLSX(int iOut, const std::string* OutputData) {
     }
     FindSheets(XLS);
     ReadObjects(XLS);
+    KeepQualitySheet(XLS);
     FInitXLSXYes = true;
   } catch (const std::exception& e) {
     ReportMessage(kKindError, 115, Translate("Excel file not exist") + " - " + e.what());
     FInitXLSXYes = false;
   }
+}
+
+void TInputData::KeepQualitySheet(const Workbook& XLS) {
+  const int n = XLS.FindSheet(kQualitySheet, true);
+  QualitySheet = n >= 0 ? std::make_shared<const Sheet>(XLS.At(n)) : nullptr;
 }
 
 void TInputData::FindSheets(const Workbook& XLS) {
@@ -334,6 +341,15 @@ Workbook TInputData::BuildWorkbook() {
   if (o.VoCoolingControl)
     WriteControlSheets(XLS, o.GlobalStrand, o.GlobalThickness, cooling.NCircle(),
                        o.VoCoolingControl->Parameters);
+  // The quality limits as read, per-steel rows too; without a sheet the defaults in force, so
+  // that an engineer editing the copy finds every key.
+  Sheet& quality = XLS.AddSheet(kQualitySheet);
+  if (QualitySheet) {
+    quality = *QualitySheet;
+    quality.SetName(kQualitySheet);
+  } else {
+    WriteQualitySheet(TQualitySettings{}, quality);
+  }
   return XLS;
 }
 
@@ -368,6 +384,7 @@ void TInputData::ReadInternalSteps() {
   TCaster& caster = Need(o.VoCaster, "caster");
   TSlab& slab = Need(o.VoSlab, "strand cross-section");
   TSegments& segments = Need(caster.VSegments, "segment list");
+  QualitySheet = nullptr;  // the built-in plant has the default quality limits
 
   // 1. The machine, with the parts above the arc that its angles imply (left at their earlier
   // values the machine would end before its own last segment).

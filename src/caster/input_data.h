@@ -13,6 +13,7 @@
 
 namespace tavora {
 
+class Sheet;
 class TInitData;
 class Workbook;
 
@@ -64,6 +65,9 @@ class TInputData {
       NuSegment = -1, NuRollerLoc = -1, NuNozzleLoc = -1, NuMold = -1, NuMold2 = -1, NuBPS = -1,
       NuNozzle = -1, NuSecondaryCooling = -1, NuCoolingCurve = -1;
   int NuPowder = -1;
+  /// The workbook's quality limits as read ("TAV_QUALITY"), which the copy carries; null: the
+  /// workbook had none (the copy then states the defaults in force).
+  std::shared_ptr<const Sheet> QualitySheet;
   std::filesystem::path
       FReadPath;  ///< the file ReadXLSX last opened (empty: none)  ///< "TAV_POWDER", which the
                   ///< copy carries and the reader takes back
@@ -72,6 +76,7 @@ class TInputData {
   TInitData& Owner() const;
   void FindSheets(const Workbook& XLS);
   void ReadObjects(const Workbook& XLS);
+  void KeepQualitySheet(const Workbook& XLS);
   void ReadInternalSteps();
 };
 

@@ -170,7 +170,7 @@ void TQualityMonitor::Start(TInitData& d) {
   if (InputData && !InputData->FReadPath.empty() && InputData->FInitXLSXYes) {
     try {
       const Workbook book = Workbook::Open(InputData->FReadPath);
-      if (const int n = book.FindSheet("TAV_QUALITY", true); n >= 0) sheet = book.At(n);
+      if (const int n = book.FindSheet(kQualitySheet, true); n >= 0) sheet = book.At(n);
       if (const int n = book.FindSheet("TAV_SEGMENT", true); n >= 0)
         ranges = ReadSegmentRanges(book.At(n), OwnerStrand(&d), OwnerThickness(&d));
     } catch (const std::exception&) {

@@ -10,6 +10,9 @@ namespace tavora {
 
 class Sheet;
 
+/// The caster workbook's sheet of the quality limits.
+inline constexpr const char* kQualitySheet = "TAV_QUALITY";
+
 struct TQualitySettings {
   /// Soft-reduction window: from where the centre line's solid fraction reaches the first value
   /// to where it reaches the second.

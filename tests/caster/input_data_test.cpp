@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/init_data.h"
+#include "app/input_report.h"
 #include "app/setting.h"
 #include "caster/caster.h"
 #include "caster/heat.h"
@@ -31,6 +32,7 @@
 #include "material/steel.h"
 #include "platform/logger.h"
 #include "platform/workbook.h"
+#include "quality/quality_settings.h"
 #include "solver/slab.h"
 #include "test_support.h"
 
@@ -130,7 +132,8 @@ TEST_F(CasterWorkbook, SavedCopyKeepsTheFourteenSheetsInOrderAndAddsTheHeat) {
                                              "HEAT",
                                              "TAV_BPS",
                                              "TAV_SEC_CONTROL",
-                                             "TAV_CONTROL"};
+                                             "TAV_CONTROL",
+                                             "TAV_QUALITY"};
   std::vector<std::string> names;
   for (int i = 0; i < book.SheetCount(); ++i) names.push_back(book.At(i).Name());
   EXPECT_EQ(names, expected);
@@ -833,6 +836,44 @@ TEST_F(CasterWorkbook, CopyOfTheBuiltinPlantReadsBackAsTheSameModel) {
   // Every sheet is found, every row taken, every element inside the range the copy carries.
   for (const auto& e : reading.Entries()) EXPECT_EQ(e.kind, "M") << e.code << " " << e.text;
   ExpectSameModel(plant, c);
+}
+
+// The quality limits go with the plant: a workbook's own sheet, with its rows for one steel, is
+// carried into the copy as it stands, and is no sheet "not read"; the built-in plant's copy states
+// the defaults, every key once.
+TEST_F(CasterWorkbook, CopyCarriesTheQualityLimits) {
+  TInitData& plant = BuiltinPlant();
+  const Workbook builtin = TInputData(&plant).BuildWorkbook();
+  const Sheet& defaults = builtin.At(builtin.FindSheet("TAV_QUALITY"));
+  EXPECT_EQ(defaults.LastRow(), static_cast<int>(QualityKeys().size()));
+  EXPECT_DOUBLE_EQ(ReadQualitySheet(defaults, 0).ReheatRise, TQualitySettings{}.ReheatRise);
+
+  Workbook own = builtin;
+  Sheet& quality = own.At(own.FindSheet("TAV_QUALITY"));
+  quality = Sheet("tav_quality");
+  quality.SetText(0, 0, "KEY");
+  quality.SetText(1, 0, "VALUE");
+  quality.SetText(2, 0, "STEEL_ID");
+  quality.SetText(0, 1, "REHEAT_RISE_MAX");
+  quality.SetFloat(1, 1, 150);
+  quality.SetText(0, 2, "ZONE_BAND");
+  quality.SetFloat(1, 2, 80);
+  quality.SetInteger(2, 2, 7);
+  const std::string bytes = own.SaveToBytes();
+  test::MessageRecorder reading;
+  TInitData& c = NewContainer();
+  TInputData input(&c);
+  input.ReadXLSX(1, &bytes);
+  ASSERT_TRUE(input.InitXLSXYes());
+  ReportCasterFindings(input, CellFallbackLog{});
+  EXPECT_FALSE(reading.Has(261)) << "the quality sheet is read by its own reader";
+
+  const Workbook copy = input.BuildWorkbook();
+  const Sheet& carried = copy.At(copy.FindSheet("TAV_QUALITY"));
+  EXPECT_EQ(carried.LastRow(), 2);
+  EXPECT_DOUBLE_EQ(ReadQualitySheet(carried, 0).ReheatRise, 150);
+  EXPECT_DOUBLE_EQ(ReadQualitySheet(carried, 0).ZoneBand, TQualitySettings{}.ZoneBand);
+  EXPECT_DOUBLE_EQ(ReadQualitySheet(carried, 7).ZoneBand, 80);
 }
 
 TEST_F(CasterWorkbook, CopyWrittenForStrandTwoReadsBackWhole) {

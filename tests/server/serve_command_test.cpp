@@ -54,7 +54,7 @@ TEST(ServeCommand, ServesBothWorkbooksWhileRunningAndShutsDownOnSigterm) {
 
   const Workbook caster = Workbook::FromBytes(Body(Get(port, "/dc01")), "/dc01");
   // The fourteen plant sheets, "HEAT" and "TAV_BPS", then the cooling control's two.
-  EXPECT_EQ(caster.SheetCount(), 18);
+  EXPECT_EQ(caster.SheetCount(), 19);
   EXPECT_EQ(caster.At(2).Name(), "TAV_CASTER");
   EXPECT_GE(caster.FindSheet("TAV_CONTROL", true), 0);
   const Workbook result = Workbook::FromBytes(Body(Get(port, "/DATA.XLSX")), "/DATA.XLSX");
