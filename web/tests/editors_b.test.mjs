@@ -77,7 +77,7 @@ test('steel, mould, secondary-cooling and nozzle editors open with their data an
     await until(async () => Number(await page.locator('[data-shown="Q0"]').textContent()) > 0, 'face heat shown');
     await shoot(page, 'editor-mould');
     await leave(page);
-    assert.equal((await model(address, 'mold')).fields.FlowSR, 3100);
+    await until(async () => (await model(address, 'mold')).fields.FlowSR === 3100, 'flow 3100 in the mould');
 
     // Secondary cooling: choosing zone 2 stores zone 1 first.
     await open(page, address, 'secondary', 'Flow');
@@ -85,11 +85,11 @@ test('steel, mould, secondary-cooling and nozzle editors open with their data an
     await typeInto(page, 'Flow', 55);
     await page.locator('.editor select[name="Zone"]').selectOption('2');
     await until(async () => (await page.locator('.editor select[name="Zone"]').inputValue()) === '2', 'zone 2 shown');
-    assert.equal((await model(address, 'secondary')).table.rows[0][2], 55);
+    await until(async () => (await model(address, 'secondary')).table.rows[0][2] === 55, 'zone 1 stored with flow 55');
     await shoot(page, 'editor-secondary');
     await typeInto(page, 'NumberNozzles', 7);
     await leave(page);
-    assert.equal((await model(address, 'secondary')).table.rows[1][6], 7);
+    await until(async () => (await model(address, 'secondary')).table.rows[1][6] === 7, 'zone 2 stored with 7 nozzles');
 
     // Nozzle types: shown only; "Calculation" redraws the heat-transfer chart.
     await open(page, address, 'nozzles', 'WaterFlow');
