@@ -6,6 +6,7 @@
 
 #include "app/report_message.h"
 #include "platform/number_format.h"
+#include "platform/sheet_titles.h"
 #include "platform/workbook.h"
 
 namespace tavora {
@@ -83,13 +84,6 @@ void ReadCell(const Sheet& sheet, int col, int row, const TControlKey& key, doub
                        "from %g to %g; %g is kept",
                        sheet.Name().c_str(), row + 1, key.Key, sheet.AsText(col, row).c_str(),
                        key.Min, key.Max, value));
-}
-
-void Titles(Sheet& sheet, const std::vector<std::string>& titles) {
-  sheet.SetCurrentFormat(CellFormat::F1);
-  for (std::size_t c = 0; c < titles.size(); ++c)
-    sheet.SetText(static_cast<int>(c), 0, titles[c]);
-  sheet.SetCurrentFormat(CellFormat::Default);
 }
 
 }  // namespace
@@ -199,7 +193,7 @@ void WriteControlSheets(Workbook& book, int strand, int thickness, int zones,
   Sheet& zoned = book.AddSheet(kControlZoneSheet);
   std::vector<std::string> titles = {"ID", "STRAND_NO", "LOOP_NO", "WIDTH"};
   for (const auto& f : ZoneFields()) titles.push_back(f.Key.Key);
-  Titles(zoned, titles);
+  SetTitleRow(zoned, titles);
   for (int n = 0; n < zones; ++n) {
     const TZoneControlParameters z = p.Zone(n);
     zoned.SetInteger(0, n + 1, n + 1);
@@ -212,7 +206,7 @@ void WriteControlSheets(Workbook& book, int strand, int thickness, int zones,
   Sheet& global = book.AddSheet(kControlSheet);
   titles.clear();
   for (const auto& f : GlobalFields()) titles.push_back(f.Key.Key);
-  Titles(global, titles);
+  SetTitleRow(global, titles);
   int c = 0;
   for (const auto& f : GlobalFields()) global.SetFloat(c++, 1, p.*f.Field);
 }

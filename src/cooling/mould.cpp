@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <numbers>
+#include <span>
 
 #include "app/init_data.h"
 #include "app/report_message.h"
@@ -12,6 +13,7 @@
 #include "caster/heat.h"
 #include "caster/powder.h"
 #include "platform/number_format.h"
+#include "platform/sheet_titles.h"
 #include "platform/workbook.h"
 #include "results/temperature_file.h"
 #include "solver/slab.h"
@@ -29,12 +31,6 @@ void ReadFloat(const Sheet& sheet, int col, int row, double& field) {
 
 void ReadInt(const Sheet& sheet, int col, int row, int& field) {
   field = sheet.IntOr(col, row, field);
-}
-
-void WriteTitles(Sheet& sheet, const char* const* titles, int count) {
-  sheet.SetCurrentFormat(CellFormat::F1);
-  for (int c = 0; c < count; ++c) sheet.SetText(c, 0, titles[c]);
-  sheet.SetCurrentFormat(CellFormat::Default);
 }
 
 constexpr const char* kMouldTitles[] = {
@@ -571,7 +567,7 @@ void TMould::SetMouldFromXLS(const Sheet& sheet) {
 }
 
 void TMould::GetMouldToXLS(Sheet& sheet) const {
-  WriteTitles(sheet, kMouldTitles, kMouldColumns);
+  SetTitleRow(sheet, std::span(kMouldTitles, kMouldColumns));
   const int r = 1;
   sheet.SetInteger(0, r, 1);
   sheet.SetInteger(1, r, GlobalStrand());
@@ -626,7 +622,7 @@ void TMould::SetDistributionFromXLS(const Sheet& sheet) {
 }
 
 void TMould::GetDistributionToXLS(Sheet& sheet) const {
-  WriteTitles(sheet, kDistributionTitles, 11);
+  SetTitleRow(sheet, std::span(kDistributionTitles, 11));
   for (int g = 0; g < 4; ++g)
     for (int n = 1; n <= 5; ++n) {
       const int r = g * 5 + n;
@@ -679,7 +675,7 @@ void TMould::SetBPSFromXLS(const Sheet& sheet) {
 void TMould::GetBPSToXLS(Sheet& sheet) const {
   static const char* const kTitles[] = {"ID", "STRAND_NO", "THICKNESS", "SIDE", "LEVEL",
                                         "Z",  "X",         "H",         "T"};
-  WriteTitles(sheet, kTitles, 9);
+  SetTitleRow(sheet, std::span(kTitles, 9));
   int r = 0;
   for (int level = 1; level <= 2; ++level) {
     const BreakArray& z = level == 1 ? BPS_ZHi : BPS_ZLow;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <span>
 #include <stdexcept>
 
 #include "app/init_data.h"
@@ -12,6 +13,7 @@
 #include "cooling/rtpid.h"
 #include "material/steel.h"
 #include "platform/number_format.h"
+#include "platform/sheet_titles.h"
 #include "platform/workbook.h"
 #include "results/temperature_file.h"
 #include "solver/konti_model.h"
@@ -20,12 +22,6 @@
 namespace tavora {
 
 namespace {
-
-void WriteTitles(Sheet& sheet, const char* const* titles, int count) {
-  sheet.SetCurrentFormat(CellFormat::F1);
-  for (int c = 0; c < count; ++c) sheet.SetText(c, 0, titles[c]);
-  sheet.SetCurrentFormat(CellFormat::Default);
-}
 
 constexpr const char* kZoneTitles[] = {
     "ID",       "STRAND_NO",      "LOOP_NO",        "NAME",         "WIDTH",          "FLOW",
@@ -342,7 +338,7 @@ void TSecondaryCooling::GetToXLS(Workbook& XLS, int NuList) const {
 }
 
 void TSecondaryCooling::GetToXLS(Sheet& sheet) const {
-  WriteTitles(sheet, kZoneTitles, kZoneColumns);
+  SetTitleRow(sheet, std::span(kZoneTitles, kZoneColumns));
   for (int n = 0; n < NCircle(); ++n) {
     const TCoolingZone& z = *zones_[static_cast<std::size_t>(n)];
     const int r = n + 1;
@@ -406,7 +402,7 @@ void TSecondaryCooling::GetCurveFromXLS(Workbook& XLS, int Curve, int NuList) co
 }
 
 void TSecondaryCooling::GetCurveFromXLS(Sheet& sheet, int Curve) const {
-  WriteTitles(sheet, kCurveTitles, kCurveColumns);
+  SetTitleRow(sheet, std::span(kCurveTitles, kCurveColumns));
   int r = 1;
   for (int n = 0; n < NCircle(); ++n) {
     const TCoolingZone& z = *zones_[static_cast<std::size_t>(n)];

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/safe_files.h"
+#include "platform/sheet_titles.h"
 #include "platform/workbook.h"
 
 namespace tavora {
@@ -127,11 +128,7 @@ Workbook BuildForecastWorkbook(const TForecastResult& r, const TForecastPlan& pl
   }
 
   Sheet& c = book.AddSheet("Crossings");
-  c.SetCurrentFormat(CellFormat::F1);
-  c.SetText(0, 0, "TIME_S");
-  c.SetText(1, 0, "QUANTITY");
-  c.SetText(2, 0, "DIRECTION");
-  c.SetCurrentFormat(CellFormat::Default);
+  SetTitleRow(c, {"TIME_S", "QUANTITY", "DIRECTION"});
   row = 1;
   for (const TForecastCrossing& x : r.Crossings) {
     c.SetFloat(0, row, x.Time);

@@ -7,6 +7,7 @@
 
 #include "app/report_message.h"
 #include "platform/number_format.h"
+#include "platform/sheet_titles.h"
 #include "platform/workbook.h"
 
 namespace tavora {
@@ -101,11 +102,7 @@ TQualitySettings ReadQualitySheet(const Sheet& sheet, int steel_id, const TQuali
 }
 
 void WriteQualitySheet(const TQualitySettings& settings, Sheet& sheet) {
-  sheet.SetCurrentFormat(CellFormat::F1);
-  sheet.SetText(0, 0, "KEY");
-  sheet.SetText(1, 0, "VALUE");
-  sheet.SetText(2, 0, "STEEL_ID");
-  sheet.SetCurrentFormat(CellFormat::Default);
+  SetTitleRow(sheet, {"KEY", "VALUE", "STEEL_ID"});
   int r = 1;
   for (const TQualityKey& k : QualityKeys()) {
     sheet.SetText(0, r, k.Key);

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "platform/safe_files.h"
+#include "platform/sheet_titles.h"
 #include "platform/workbook.h"
 #include "sweep/sweep_figures.h"
 #include "sweep/sweep_point.h"
@@ -170,9 +171,7 @@ Workbook SweepWorkbook(const TSweepTable& table) {
   header.push_back("status");
   header.insert(header.end(), table.FigureKeys.begin(), table.FigureKeys.end());
   header.push_back("warnings");
-  sheet.SetCurrentFormat(CellFormat::F1);
-  for (std::size_t c = 0; c < header.size(); ++c) sheet.SetText(static_cast<int>(c), 0, header[c]);
-  sheet.SetCurrentFormat(CellFormat::Default);
+  SetTitleRow(sheet, header);
   for (std::size_t r = 0; r < table.Rows.size(); ++r) {
     const TSweepRow& row = table.Rows[r];
     const int y = static_cast<int>(r) + 1;
@@ -188,11 +187,7 @@ Workbook SweepWorkbook(const TSweepTable& table) {
     sheet.SetText(x, y, Joined(row.Warnings));
   }
   Sheet& legend = book.AddSheet("FIGURES");
-  legend.SetCurrentFormat(CellFormat::F1);
-  legend.SetText(0, 0, "KEY");
-  legend.SetText(1, 0, "CAPTION");
-  legend.SetText(2, 0, "UNIT");
-  legend.SetCurrentFormat(CellFormat::Default);
+  SetTitleRow(legend, {"KEY", "CAPTION", "UNIT"});
   int y = 1;
   for (const auto& f : table.FactorNames) {
     const auto kinds = SweepFactorKinds();
