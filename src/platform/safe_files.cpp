@@ -8,7 +8,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <regex>
+#include <sstream>
 #include <stdexcept>
 #include <system_error>
 
@@ -144,6 +146,13 @@ fs::path WriteNewFileWhole(const fs::path& file, std::string_view bytes) {
       throw std::runtime_error(file.string() + ": " + std::strerror(error));
     }
   }
+}
+
+std::string ReadFileWhole(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream text;
+  if (in) text << in.rdbuf();
+  return text.str();
 }
 
 }  // namespace tavora

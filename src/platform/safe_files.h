@@ -47,5 +47,7 @@ void WriteFileWhole(const std::filesystem::path& file, std::string_view bytes,
 /// that exists under the first free name with "_1", "_2", … before the extension. Returns the
 /// name written.
 std::filesystem::path WriteNewFileWhole(const std::filesystem::path& file, std::string_view bytes);
+/// The file's bytes, whole; empty when it cannot be read.
+std::string ReadFileWhole(const std::filesystem::path& file);
 
 }  // namespace tavora

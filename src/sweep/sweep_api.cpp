@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "app/setting.h"
+#include "platform/safe_files.h"
 #include "sweep/sweep_point.h"
 #include "sweep/sweep_results.h"
 #include "ui/api_routes.h"
@@ -46,7 +47,7 @@ std::vector<std::string> Plots(const fs::path& folder) {
 }
 
 json StateOf(const fs::path& folder) {
-  const json state = json::parse(ReadFileText(folder / kSweepStateFile), nullptr, false);
+  const json state = json::parse(ReadFileWhole(folder / kSweepStateFile), nullptr, false);
   return state.is_object() ? state : json();
 }
 
@@ -107,7 +108,7 @@ std::optional<json> SweepDetails(const fs::path& output, const std::string& name
   const fs::path folder = output / ("sweep-" + name);
   json state = StateOf(folder);
   if (state.is_null()) return std::nullopt;
-  const auto rows = ParseCsv(ReadFileText(folder / kSweepTableCsv));
+  const auto rows = ParseCsv(ReadFileWhole(folder / kSweepTableCsv));
   json table = {{"columns", rows.empty() ? json::array() : json(rows[0])}, {"rows", json::array()}};
   for (std::size_t r = 1; r < rows.size(); ++r) table["rows"].push_back(rows[r]);
   state["name"] = name;
@@ -131,7 +132,7 @@ void RegisterSweepApi(TApiRoutes& http) {
     std::error_code ec;
     if (!fs::is_regular_file(file, ec)) return SendError(res, 404, kCodeNoSweep, "No such plot");
     res.set_header("Cache-Control", "no-store");
-    res.set_content(ReadFileText(file), plot.ends_with(".png") ? "image/png" : "image/svg+xml");
+    res.set_content(ReadFileWhole(file), plot.ends_with(".png") ? "image/png" : "image/svg+xml");
   });
 }
 

@@ -101,7 +101,7 @@ bool TSweepCoordinator::Prepare() {
       fs::remove(folder / kPointResultFile, ec);
       fs::remove(folder / kPointFailureFile, ec);
       RemoveStalePartFiles(folder);
-      if (ReadFileText(folder / kPointInputsFile) != inputs.dump(1)) WriteFileWhole(folder / kPointInputsFile, inputs.dump(1));
+      if (ReadFileWhole(folder / kPointInputsFile) != inputs.dump(1)) WriteFileWhole(folder / kPointInputsFile, inputs.dump(1));
       todo.push_back(i);
     }
   } catch (const std::exception& e) {
@@ -138,7 +138,7 @@ void TSweepCoordinator::Ended(const TPointExit& end, int worker, const std::stri
   if (ok) {
     try {
       // The record gathered from the worker is kept here, whether or not its folder is ours.
-      if (ReadFileText(folder / kPointResultFile) != record) WriteFileWhole(folder / kPointResultFile, record);
+      if (ReadFileWhole(folder / kPointResultFile) != record) WriteFileWhole(folder / kPointResultFile, record);
     } catch (const std::exception& e) {
       ok = false;
       why = std::string("the record cannot be written: ") + e.what();
@@ -182,7 +182,7 @@ void TSweepCoordinator::StartLocal() {
 
 void TSweepCoordinator::ReapLocal() {
   for (const TPointExit& e : local_->Reap(std::chrono::milliseconds(remote_ ? 20 : 200))) {
-    const std::string record = e.Ok ? ReadFileText(PointFolder(sweep_, e.Point) / kPointResultFile) : std::string();
+    const std::string record = e.Ok ? ReadFileWhole(PointFolder(sweep_, e.Point) / kPointResultFile) : std::string();
     Ended(e, 0, record);
   }
 }

@@ -134,7 +134,7 @@ bool StartAssigned(TPointProcesses& pool, const json& a, std::string& error) {
     const fs::path folder = a["folder"].get<std::string>();
     fs::create_directories(folder);
     const std::string inputs = a["inputs"].get<std::string>();
-    if (ReadFileText(folder / kPointInputsFile) != inputs) WriteFileWhole(folder / kPointInputsFile, inputs);
+    if (ReadFileWhole(folder / kPointInputsFile) != inputs) WriteFileWhole(folder / kPointInputsFile, inputs);
     std::error_code ec;
     fs::remove(folder / kPointResultFile, ec);
     return pool.Start(a["point"].get<std::size_t>(), folder, error);
@@ -172,7 +172,7 @@ int RunMpiWorker(const TMpiSession&, int jobs, const fs::path& program) {
   std::map<std::size_t, std::string> folders;
   bool asked = false;
   auto result = [&](const TPointExit& e) {
-    const std::string record = e.Ok ? ReadFileText(fs::path(folders[e.Point]) / kPointResultFile) : std::string();
+    const std::string record = e.Ok ? ReadFileWhole(fs::path(folders[e.Point]) / kPointResultFile) : std::string();
     Send(0, kResult,
          json{{"point", e.Point}, {"ok", e.Ok}, {"reason", e.Reason}, {"record", record}, {"wall", e.Wall}, {"cpu", e.Cpu}}
              .dump());

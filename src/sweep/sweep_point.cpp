@@ -42,7 +42,7 @@ namespace {
 std::string ReadText(const fs::path& file) {
   std::error_code ec;
   if (!fs::is_regular_file(file, ec)) throw std::runtime_error("\"" + file.string() + "\" cannot be read");
-  return ReadFileText(file);
+  return ReadFileWhole(file);
 }
 
 /// The point's errors and warnings, each text once, from the calling and the auxiliary thread.
@@ -317,13 +317,6 @@ json ComputeSweepPoint(const json& inputs, const fs::path& workbook, std::ostrea
           {"wall", wall},
           {"mesh", {{"nw", d->VoSlab->nw}, {"nh", d->VoSlab->nh}, {"nz", d->VoSlab->nz}}},
           {"warnings", warnings.Texts()}};
-}
-
-std::string ReadFileText(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream text;
-  if (in) text << in.rdbuf();
-  return text.str();
 }
 
 int RunSweepPoint(std::ostream& out, std::ostream& err) {

@@ -30,9 +30,6 @@ nlohmann::json ComputeSweepPoint(const nlohmann::json& inputs, const std::filesy
 /// writes result.json and the workbook there. Exit status 0 when the record is written.
 int RunSweepPoint(std::ostream& out, std::ostream& err);
 
-/// The whole text of a file; empty when it cannot be read.
-std::string ReadFileText(const std::filesystem::path& file);
-
 /// true when `folder` holds a complete record of exactly this point (same inputs).
 bool PointComplete(const std::filesystem::path& folder, const nlohmann::json& inputs);
 

@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "link/link_process.h"
+#include "platform/safe_files.h"
 
 namespace tavora {
 
@@ -42,13 +43,6 @@ double Number(const std::string& text) {
   } catch (const std::exception&) {
     return NAN;
   }
-}
-
-std::string ReadText(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 // "h:mm:ss" of the progress line in seconds.
@@ -211,7 +205,7 @@ void TReplayJob::Finish(int status) {
   std::string report;
   std::error_code ec;
   if (!report_file.empty() && fs::file_size(report_file, ec) <= kLargestReport && !ec)
-    report = ReadText(report_file);
+    report = ReadFileWhole(report_file);
   std::lock_guard lock(mutex_);
   if (stop_) {
     state_.Phase = TReplayPhase::Failed;
